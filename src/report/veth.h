@@ -1,0 +1,19 @@
+// The search for a veth link's partner among the named namespaces.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "netstate/link.h"
+#include "netstate/namespace.h"
+
+inline constexpr const char* netnsDir = "/var/run/netns/";
+
+// The entry names of dir in byte order, "." and ".." left out, whatever their
+// type; entries that vanish before they are looked at are left out too. An
+// error when dir cannot be read.
+Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir);
+
+// Prints the lines of the search for link's partner. Every namespace entered
+// is left again for origNS before the next is opened and before it returns.
+void reportVethPeer(const LinkInfo& link, NamespaceHandle origNS);

@@ -1,0 +1,2 @@
+env -i "$LSNET"
+$PTY env -i TERM=dumb "$LSNET"

@@ -1,0 +1,4 @@
+env -i "$LSNET" >/dev/full
+echo "status $?"
+env -i "$LSNET" >&-
+echo "status $?"

@@ -1,0 +1,1 @@
+$PTY env -i TERM=xterm-256color "$LSNET" -iface veth0

@@ -1,0 +1,2 @@
+env -i "$LSNET" -iface veth0
+$PTY env -i TERM=dumb "$LSNET" -iface veth0

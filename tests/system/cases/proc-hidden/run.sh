@@ -1,0 +1,2 @@
+mount -t tmpfs empty-proc /proc
+env -i "$LSNET"
