@@ -41,8 +41,6 @@ std::array<std::uint8_t, sizeof(LinkRequest)> linkRequest(std::uint16_t flags,
   r.header.nlmsg_flags = flags;
   r.info.ifi_family = AF_UNSPEC;
   r.info.ifi_index = index;
-  // Without the mask the kernel sends no VF data anyway; asking for it keeps
-  // the request the same as every other query of this kind on the host.
   r.maskHeader.rta_len = RTA_LENGTH(sizeof r.mask);
   r.maskHeader.rta_type = IFLA_EXT_MASK;
   r.mask = RTEXT_FILTER_VF;

@@ -142,12 +142,12 @@ TEST(AddrCollector, ListingRules) {
     std::string errText;
   };
   const Case cases[] = {
-      {"the link's addresses in order", {first, elsewhere, second}, {},
+      {"the link's addresses in order", {first, elsewhere, second}, Error{},
        {"192.168.1.10/24", "192.168.1.11/24"}, 0, ""},
-      {"nothing on the link", {elsewhere}, {}, {}, 0, ""},
+      {"nothing on the link", {elsewhere}, Error{}, {}, 0, ""},
       {"interrupted keeps what came", {first, second}, interruptedError(),
        {"192.168.1.10/24", "192.168.1.11/24"}, 0, std::string(kInterruptedText)},
-      {"a malformed message ends the listing", {first, torn, second}, {},
+      {"a malformed message ends the listing", {first, torn, second}, Error{},
        {"192.168.1.10/24"}, EINVAL, ""},
       {"malformed wins over interrupted", {first, torn}, interruptedError(),
        {"192.168.1.10/24"}, EINVAL, ""},

@@ -22,8 +22,11 @@ using V = std::vector<std::uint8_t>;
 // struct) in host byte order.
 template <class T>
 inline void put(V& out, const T& value) {
-  const auto* p = reinterpret_cast<const std::uint8_t*>(&value);
-  out.insert(out.end(), p, p + sizeof value);
+  // resize + memcpy rather than insert: g++ 12 at -O2 misreads the
+  // insert into an empty vector as an overflow.
+  const std::size_t at = out.size();
+  out.resize(at + sizeof value);
+  std::memcpy(out.data() + at, &value, sizeof value);
 }
 
 template <class T>

@@ -1,4 +1,5 @@
 # Room for nothing beyond the standard streams; then for the namespace file
-# but not for the first socket.
-(ulimit -n 3; env -i "$LSNET"; echo "status $?")
-(ulimit -n 4; env -i "$LSNET"; echo "status $?")
+# but not for the first socket. (exec -c: no env(1), which would need the
+# loader's descriptors itself.)
+(ulimit -n 3; exec -c "$LSNET"); echo "status $?"
+(ulimit -n 4; exec -c "$LSNET"); echo "status $?"

@@ -1,5 +1,5 @@
 # The partner lives in the second namespace in byte order ("B" < "a");
-# "a" has no IPv4 route at all; "B" holds a veth of its own pair too.
+# "B" is entered and left without output; "a" has no IPv4 route at all.
 ip link set lo up
 ip netns add a
 ip netns add B

@@ -1,0 +1,45 @@
+#include "netstate/namespace.h"
+
+#include <fcntl.h>
+#include <sched.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+namespace {
+
+Result<NamespaceHandle> openHandle(const char* path, int flags) {
+  int fd = ::openat(AT_FDCWD, path, flags, 0);
+  if (fd < 0) return {-1, sysError(errno)};
+  return {fd, {}};
+}
+
+}  // namespace
+
+Result<NamespaceHandle> currentNamespace() {
+  // The thread's own file, not /proc/self/ns/net: that one is the main
+  // thread's, which need not be the namespace this thread is in.
+  char path[64];
+  std::snprintf(path, sizeof path, "/proc/%d/task/%d/ns/net", static_cast<int>(::getpid()),
+                static_cast<int>(::gettid()));
+  return openHandle(path, O_RDONLY | O_CLOEXEC);
+}
+
+Result<NamespaceHandle> openNamespace(const std::string& path) {
+  // The entries of the namespace directory are whatever someone put there;
+  // O_NONBLOCK keeps a FIFO or a device among them from stalling the open.
+  // On a namespace file the flag changes nothing.
+  return openHandle(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+Error enterNamespace(NamespaceHandle handle) {
+  if (::setns(handle, CLONE_NEWNET) != 0) return sysError(errno);
+  return {};
+}
+
+Error closeNamespace(NamespaceHandle& handle) {
+  if (::close(handle) != 0) return sysError(errno);
+  handle = -1;
+  return {};
+}

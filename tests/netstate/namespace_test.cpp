@@ -1,0 +1,113 @@
+#include "netstate/namespace.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <vector>
+
+namespace {
+
+// A fresh directory for the files one test makes, removed with them.
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = ::testing::TempDir() + "nsXXXXXX";
+    if (char* p = mkdtemp(pattern.data())) path_ = p;
+  }
+  ~TempDir() {
+    for (const auto& f : files_) unlink(f.c_str());
+    if (!path_.empty()) rmdir(path_.c_str());
+  }
+  std::string file(const std::string& name) {
+    files_.push_back(path_ + "/" + name);
+    return files_.back();
+  }
+  bool ok() const { return !path_.empty(); }
+
+ private:
+  std::string path_;
+  std::vector<std::string> files_;
+};
+
+TEST(CurrentNamespace, OpensThisThreadsNamespaceCloseOnExec) {
+  Result<NamespaceHandle> ns = currentNamespace();
+  ASSERT_TRUE(ns.ok()) << ns.error.sys;
+  ASSERT_GE(ns.value, 0);
+  EXPECT_TRUE(fcntl(ns.value, F_GETFD) & FD_CLOEXEC);
+
+  struct stat opened {}, expected {};
+  ASSERT_EQ(fstat(ns.value, &opened), 0);
+  ASSERT_EQ(stat("/proc/thread-self/ns/net", &expected), 0);
+  EXPECT_EQ(opened.st_dev, expected.st_dev);
+  EXPECT_EQ(opened.st_ino, expected.st_ino);
+
+  NamespaceHandle handle = ns.value;
+  EXPECT_FALSE(closeNamespace(handle));
+  EXPECT_EQ(handle, -1);
+}
+
+TEST(CloseNamespace, FailureLeavesTheHandle) {
+  Result<NamespaceHandle> ns = currentNamespace();
+  ASSERT_TRUE(ns.ok());
+  NamespaceHandle handle = ns.value;
+  const NamespaceHandle stale = handle;
+  ASSERT_FALSE(closeNamespace(handle));
+
+  handle = stale;  // the number of a descriptor that is closed now
+  EXPECT_EQ(closeNamespace(handle).sys, EBADF);
+  EXPECT_EQ(handle, stale);
+
+  NamespaceHandle none = -1;
+  EXPECT_EQ(closeNamespace(none).sys, EBADF);
+  EXPECT_EQ(none, -1);
+}
+
+TEST(OpenNamespace, FifoDoesNotBlock) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string fifo = dir.file("fifo");
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+
+  auto opened = std::async(std::launch::async, [&] { return openNamespace(fifo); });
+  if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
+    // A writer releases the blocked open, so the test ends instead of hanging.
+    int writer = open(fifo.c_str(), O_WRONLY);
+    if (writer >= 0) close(writer);
+    FAIL() << "opening a FIFO blocked";
+  }
+  Result<NamespaceHandle> ns = opened.get();
+  ASSERT_TRUE(ns.ok()) << ns.error.sys;
+  EXPECT_TRUE(fcntl(ns.value, F_GETFD) & FD_CLOEXEC);
+  // A FIFO is not a namespace: entering it is refused.
+  EXPECT_EQ(enterNamespace(ns.value).sys, EINVAL);
+  EXPECT_FALSE(closeNamespace(ns.value));
+}
+
+TEST(OpenNamespace, Failures) {
+  TempDir dir;
+  ASSERT_TRUE(dir.ok());
+
+  Result<NamespaceHandle> missing = openNamespace(dir.file("missing"));
+  EXPECT_EQ(missing.value, -1);
+  EXPECT_EQ(missing.error.sys, ENOENT);
+
+  const std::string plain = dir.file("plain");
+  int fd = open(plain.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  Result<NamespaceHandle> file = openNamespace(plain);
+  ASSERT_TRUE(file.ok()) << file.error.sys;
+  EXPECT_EQ(enterNamespace(file.value).sys, EINVAL);
+  EXPECT_FALSE(closeNamespace(file.value));
+
+  EXPECT_EQ(enterNamespace(-1).sys, EBADF);
+}
+
+}  // namespace

@@ -1,0 +1,222 @@
+#include "terminal/output.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <string>
+#include <thread>
+
+namespace {
+
+// The writer sends to the write end of a pipe; the test reads what arrived.
+class Output : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(pipe(fds_), 0);
+    ASSERT_EQ(fcntl(fds_[0], F_SETFL, O_NONBLOCK), 0);
+    resetOutputForTest(fds_[1], /*terminal=*/false);
+  }
+  void TearDown() override {
+    resetOutputForTest(1, false);
+    close(fds_[0]);
+    close(fds_[1]);
+  }
+
+  // Everything that has reached the pipe so far.
+  std::string arrived() {
+    std::string out;
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(fds_[0], chunk, sizeof chunk)) > 0) out.append(chunk, static_cast<std::size_t>(n));
+    return out;
+  }
+
+  std::string flushed() {
+    EXPECT_EQ(flushOutput(), 0);
+    return arrived();
+  }
+
+  int fds_[2] = {-1, -1};
+};
+
+TEST_F(Output, PrintLineSpacing) {
+  printLine();
+  printLine({"eth0"});
+  printLine({"  ", "Veth interface"});
+  printLine({"Error listing links:", "invalid argument"});
+  printLine({"", ""});
+  EXPECT_EQ(flushed(), "\neth0\n   Veth interface\nError listing links: invalid argument\n \n");
+}
+
+TEST_F(Output, PrintPutsNothingBetween) {
+  print({"a", "b"});
+  print({});
+  print({"\x1b[2m", "c"});
+  EXPECT_EQ(flushed(), "ab\x1b[2m" "c");
+}
+
+TEST_F(Output, PrintFormat) {
+  struct Case {
+    const char* why;
+    std::string format;
+    std::initializer_list<std::string_view> operands;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"both verbs in order", "%s has mtu %d\n", {"eth0", "1500"}, "eth0 has mtu 1500\n"},
+      {"escape sequences copied", "\x1b[2m %s\x1b[0m", {"02:42:ac:11:00:02"}, "\x1b[2m 02:42:ac:11:00:02\x1b[0m"},
+      {"adjacent verbs", "%d%s", {"1", "x"}, "1x"},
+      {"operand text not scanned again", "%s", {"%d"}, "%d"},
+      {"other percent bytes copied", "100% %x %%s %", {"v"}, "100% %x %v %"},
+      {"verb without operand stays", "%s-%s", {"a"}, "a-%s"},
+      {"no verbs", "plain", {}, "plain"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    printFormat(c.format, c.operands);
+    EXPECT_EQ(flushed(), c.want);
+  }
+}
+
+TEST_F(Output, HeldUntilFlushWhenNotATerminal) {
+  printLine({"one"});
+  EXPECT_EQ(arrived(), "");
+  EXPECT_EQ(flushed(), "one\n");
+}
+
+TEST_F(Output, TerminalGetsEachLineAtOnce) {
+  resetOutputForTest(fds_[1], /*terminal=*/true);
+  print({"no newline yet"});
+  EXPECT_EQ(arrived(), "");
+  printFormat("%s\n", {"!"});
+  EXPECT_EQ(arrived(), "no newline yet!\n");
+  printLine({"a\nb", "c"});
+  EXPECT_EQ(arrived(), "a\nb c\n");
+}
+
+TEST_F(Output, LargeOutputArrivesWholeAndInOrder) {
+  // More than the buffer holds and more than the pipe holds, so the writer
+  // flushes on its own while a reader drains the other end.
+  std::string want;
+  std::string got;
+  std::thread reader([&] {
+    ASSERT_EQ(fcntl(fds_[0], F_SETFL, 0), 0);
+    char chunk[4096];
+    ssize_t n;
+    while ((n = read(fds_[0], chunk, sizeof chunk)) > 0) got.append(chunk, static_cast<std::size_t>(n));
+  });
+  const std::string big(70000, 'x');
+  for (int i = 0; i < 5000; ++i) {
+    const std::string n = std::to_string(i);
+    printLine({"line", n});
+    want += "line " + n + "\n";
+    if (i == 2500) {
+      print({big});  // larger than the whole buffer
+      want += big;
+    }
+  }
+  EXPECT_EQ(flushOutput(), 0);
+  close(fds_[1]);
+  fds_[1] = -1;
+  reader.join();
+  EXPECT_EQ(got.size(), want.size());
+  EXPECT_TRUE(got == want);
+}
+
+TEST(OutputErrors, FullDeviceReportsEnospcAndDropsTheRest) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  resetOutputForTest(full, /*terminal=*/true);
+  printLine({"lost"});
+  EXPECT_EQ(flushOutput(), ENOSPC);
+
+  // Put a pipe behind the same descriptor: nothing may reach it any more.
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+  ASSERT_GE(dup2(fds[1], full), 0);
+  printLine({"after the failure"});
+  print({"more"});
+  EXPECT_EQ(flushOutput(), ENOSPC);
+  char c;
+  EXPECT_EQ(read(fds[0], &c, 1), -1);
+  EXPECT_EQ(errno, EAGAIN);
+
+  // A reset starts over with no error.
+  resetOutputForTest(full, false);
+  printLine({"again"});
+  EXPECT_EQ(flushOutput(), 0);
+  char buf[16] = {};
+  EXPECT_EQ(read(fds[0], buf, sizeof buf), 6);
+  EXPECT_STREQ(buf, "again\n");
+
+  resetOutputForTest(1, false);
+  close(full);
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(OutputErrors, BufferedFailureSurfacesAtFlush) {
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  resetOutputForTest(full, /*terminal=*/false);
+  printLine({"buffered"});
+  EXPECT_EQ(flushOutput(), ENOSPC);
+  EXPECT_EQ(flushOutput(), ENOSPC);  // the first error stays
+  resetOutputForTest(1, false);
+  close(full);
+}
+
+TEST(OutputProcess, VanishedReaderEndsTheProcessBySigpipe) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        int fds[2];
+        if (pipe(fds) != 0) std::exit(2);
+        close(fds[0]);
+        resetOutputForTest(fds[1], false);
+        printLine({"nobody reads this"});
+        flushOutput();
+        std::exit(0);
+      },
+      ::testing::KilledBySignal(SIGPIPE), "");
+}
+
+TEST(OutputProcess, NormalExitFlushesWhatIsBuffered) {
+  GTEST_FLAG_SET(death_test_style, "fast");  // the child must share the pipe
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+  EXPECT_EXIT(
+      {
+        resetOutputForTest(fds[1], false);
+        print({"kept"});
+        std::exit(0);
+      },
+      ::testing::ExitedWithCode(0), "");
+  char buf[8] = {};
+  EXPECT_EQ(read(fds[0], buf, sizeof buf), 4);
+  EXPECT_STREQ(buf, "kept");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+TEST(WriteError, GoesStraightToDescriptorTwo) {
+  int fds[2];
+  ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+  const int saved = dup(2);
+  ASSERT_GE(saved, 0);
+  ASSERT_GE(dup2(fds[1], 2), 0);
+  writeError("flag needs an argument: -iface\n");
+  dup2(saved, 2);
+  close(saved);
+  char buf[64] = {};
+  EXPECT_GT(read(fds[0], buf, sizeof buf - 1), 0);
+  EXPECT_STREQ(buf, "flag needs an argument: -iface\n");
+  close(fds[0]);
+  close(fds[1]);
+}
+
+}  // namespace
