@@ -1,6 +1,6 @@
 #include "cli/command_line.h"
 
-std::string stringSlice::String() const {  // NOLINT(readability-identifier-naming)
+std::string stringSlice::String() const {  // NOLINT(readability-identifier-naming): fixed name
   std::string joined;
   for (std::size_t i = 0; i < values.size(); ++i) {
     if (i > 0) joined += ',';
@@ -39,13 +39,11 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
       name = name.substr(0, eq);
       hasValue = true;
     }
-    if (name != "iface") {
-      if (name == "help" || name == "h") {
-        result.outcome = CommandLine::Outcome::help;
-        return result;
-      }
-      return failure("flag provided but not defined: -" + std::string(name));
+    if (name == "help" || name == "h") {
+      result.outcome = CommandLine::Outcome::help;
+      return result;
     }
+    if (name != "iface") return failure("flag provided but not defined: -" + std::string(name));
     if (!hasValue) {
       if (i >= argc || argv[i] == nullptr) return failure("flag needs an argument: -" + std::string(name));
       value = argv[i++];

@@ -8,8 +8,8 @@
 
 struct stringSlice {  // NOLINT(readability-identifier-naming): the option value type's own name
   std::vector<std::string> values;
-  void Set(std::string value) { values.push_back(std::move(value)); }  // NOLINT
-  std::string String() const;                                          // NOLINT
+  void Set(std::string value) { values.push_back(std::move(value)); }  // NOLINT(readability-identifier-naming): fixed name
+  std::string String() const;  // NOLINT(readability-identifier-naming): fixed name
 };
 
 struct CommandLine {

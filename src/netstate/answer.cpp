@@ -49,6 +49,19 @@ std::string wrongSeq(std::uint32_t got, std::uint32_t expected) {
   return "Wrong Seq nr " + std::to_string(got) + ", expected " + std::to_string(expected);
 }
 
+// The code that ends an NLMSG_ERROR or NLMSG_DONE message, as the error it
+// stands for; none for 0.
+Error endingCode(Bytes payload) {
+  // The kernel always sends the whole 4-byte code; a payload too short to
+  // hold it cannot be read as success, so it counts as a torn message.
+  auto code = readAt<std::int32_t>(payload);
+  if (!code) return sysError(EINVAL);
+  if (*code == 0) return {};
+  // Negated in unsigned arithmetic: a code of INT_MIN, which no kernel
+  // sends, stays INT_MIN instead of overflowing.
+  return sysError(static_cast<int>(0U - static_cast<std::uint32_t>(*code)));
+}
+
 }  // namespace
 
 Result<Answer::Step> Answer::feed(Bytes datagram, std::uint32_t senderPort,
@@ -72,24 +85,18 @@ Result<Answer::Step> Answer::feed(Bytes datagram, std::uint32_t senderPort,
 
     if (h.nlmsg_seq != seq_) return {Step::Done, textError(wrongSeq(h.nlmsg_seq, seq_))};
     if (h.nlmsg_pid != ownPort_) continue;
-    if (h.nlmsg_flags & NLM_F_DUMP_INTR) interrupted_ = true;
+    if ((h.nlmsg_flags & NLM_F_DUMP_INTR) != 0) interrupted_ = true;
 
     if (h.nlmsg_type == NLMSG_DONE && m->payload.empty()) return done();
     if (h.nlmsg_type == NLMSG_ERROR || h.nlmsg_type == NLMSG_DONE) {
-      // The kernel always sends the whole 4-byte code; a payload too short to
-      // hold it cannot be read as success, so it counts as a torn message.
-      auto code = readAt<std::int32_t>(m->payload);
-      if (!code) return {Step::Done, sysError(EINVAL)};
-      if (*code == 0) return done();
-      // Negated in unsigned arithmetic: a code of INT_MIN, which no kernel
-      // sends, stays INT_MIN instead of overflowing.
-      int sys = static_cast<int>(0u - static_cast<std::uint32_t>(*code));
-      return {Step::Done, sysError(sys)};
+      Error ended = endingCode(m->payload);
+      if (!ended) return done();
+      return {Step::Done, std::move(ended)};
     }
 
     // Every other type, NLMSG_NOOP and NLMSG_OVERRUN included, is data.
     onPayload(m->payload);
-    if (!(h.nlmsg_flags & NLM_F_MULTI)) return done();
+    if ((h.nlmsg_flags & NLM_F_MULTI) == 0) return done();
   }
   return {Step::More, {}};
 }

@@ -12,7 +12,7 @@ static_assert(std::size(kErrnoTexts) == 133, "errno table covers 0..132");
 
 std::string unknownErrno(int sys) {
   char digits[16];
-  auto end = std::to_chars(digits, digits + sizeof digits, sys).ptr;
+  auto* end = std::to_chars(digits, digits + sizeof digits, sys).ptr;
   std::string text = "errno ";
   text.append(digits, end);
   return text;

@@ -5,7 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdio>
+#include <string>
 
 namespace {
 
@@ -20,10 +20,9 @@ Result<NamespaceHandle> openHandle(const char* path, int flags) {
 Result<NamespaceHandle> currentNamespace() {
   // The thread's own file, not /proc/self/ns/net: that one is the main
   // thread's, which need not be the namespace this thread is in.
-  char path[64];
-  std::snprintf(path, sizeof path, "/proc/%d/task/%d/ns/net", static_cast<int>(::getpid()),
-                static_cast<int>(::gettid()));
-  return openHandle(path, O_RDONLY | O_CLOEXEC);
+  const std::string path = "/proc/" + std::to_string(::getpid()) + "/task/" +
+                           std::to_string(::gettid()) + "/ns/net";
+  return openHandle(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
 Result<NamespaceHandle> openNamespace(const std::string& path) {

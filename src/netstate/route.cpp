@@ -75,7 +75,7 @@ Result<std::optional<RouteInfo>> decodeRouteMessage(Bytes payload) {
   // never fail the listing. Only the header byte names the table: routes of
   // tables above 255 carry RT_TABLE_COMPAT there and are dropped with the rest.
   if (header->rtm_family != AF_INET) return {};
-  if (header->rtm_flags & RTM_F_CLONED) return {};
+  if ((header->rtm_flags & RTM_F_CLONED) != 0) return {};
   if (header->rtm_table != RT_TABLE_MAIN) return {};
 
   if (header->rtm_dst_len > kMaxIpv4Prefix) return {{}, invalid()};

@@ -24,7 +24,7 @@ void appendHexBytes(std::string& out, Bytes bytes) {
 
 void appendDecimal(std::string& out, int value) {
   char digits[16];
-  auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+  auto* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
   out.append(digits, end);
 }
 
@@ -61,7 +61,8 @@ void appendIPv6(std::string& out, Bytes sixteen) {
   std::array<unsigned, 8> groups{};
   for (std::size_t i = 0; i < 8; ++i) groups[i] = (unsigned{sixteen[2 * i]} << 8) | sixteen[2 * i + 1];
 
-  int bestStart = -1, bestLen = 1;
+  int bestStart = -1;
+  int bestLen = 1;
   for (int i = 0; i < 8;) {
     if (groups[i] != 0) {
       ++i;
@@ -95,7 +96,7 @@ int maskLength(Bytes mask) {
   for (; i < mask.size() && mask[i] == 0xff; ++i) length += 8;
   if (i < mask.size()) {
     std::uint8_t b = mask[i];
-    while (b & 0x80) {
+    while ((b & 0x80) != 0) {
       b = static_cast<std::uint8_t>(b << 1);
       ++length;
     }

@@ -42,10 +42,10 @@ namespace {
 const LinkInfo* findPartner(const std::vector<LinkInfo>& links, const LinkInfo& start) {
   // The parent index is all there is to match on: it is counted in the
   // partner's namespace, so another veth there may carry the same number.
-  for (const LinkInfo& l : links) {
-    if (l.kind == "veth" && l.parentIndex == static_cast<std::uint32_t>(start.index)) return &l;
-  }
-  return nullptr;
+  const auto partner = std::find_if(links.begin(), links.end(), [&start](const LinkInfo& l) {
+    return l.kind == "veth" && l.parentIndex == static_cast<std::uint32_t>(start.index);
+  });
+  return partner == links.end() ? nullptr : &*partner;
 }
 
 // Runs with the thread inside the namespace of entry.

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr std::size_t kBufferSize = 64 * 1024;
+constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
 // Returns 0 or the errno of the failed write. A write that makes no progress
 // would otherwise spin for ever, so it counts as an I/O error.
@@ -109,7 +109,7 @@ void printLine(std::initializer_list<std::string_view> operands) {
 void printFormat(std::string_view format, std::initializer_list<std::string_view> operands) {
   std::string text;
   text.reserve(format.size());
-  auto next = operands.begin();
+  const auto* next = operands.begin();
   for (std::size_t i = 0; i < format.size(); ++i) {
     const bool verb = format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd');
     // A verb without an operand left stays as written; the callers' formats

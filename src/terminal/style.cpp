@@ -3,6 +3,7 @@
 #include <sys/ioctl.h>
 #include <termios.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -12,7 +13,7 @@ namespace {
 
 std::string envOrEmpty(const char* name) {
   const char* value = std::getenv(name);
-  return value ? std::string(value) : std::string();
+  return value != nullptr ? std::string(value) : std::string();
 }
 
 bool contains(std::string_view text, std::string_view part) {
@@ -21,9 +22,8 @@ bool contains(std::string_view text, std::string_view part) {
 
 std::string lowerAscii(std::string_view text) {
   std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
   return out;
 }
 
@@ -38,8 +38,10 @@ std::optional<ColorDepth> depthFromTerminalName(const ColorEnv& env) {
     return screen ? ColorDepth::palette256 : ColorDepth::fullColor;
   }
   if (colorterm == "yes" || colorterm == "true") return ColorDepth::palette256;
-  for (std::string_view name : {"alacritty", "contour", "rio", "wezterm", "xterm-ghostty", "xterm-kitty"}) {
-    if (env.term == name) return ColorDepth::fullColor;
+  constexpr std::array<std::string_view, 6> kFullColorTerms = {
+      "alacritty", "contour", "rio", "wezterm", "xterm-ghostty", "xterm-kitty"};
+  if (std::find(kFullColorTerms.begin(), kFullColorTerms.end(), env.term) != kFullColorTerms.end()) {
+    return ColorDepth::fullColor;
   }
   if (env.term == "linux" || env.term == "xterm") return ColorDepth::basic16;
   if (contains(env.term, "256color")) return ColorDepth::palette256;
@@ -60,11 +62,11 @@ constexpr double kKappa = 903.2962962;
 constexpr double kEpsilon = 0.0088564516;
 
 // XYZ to linear sRGB; its rows bound the gamut in the chroma plane.
-constexpr double kXyzToRgb[3][3] = {
+constexpr std::array<std::array<double, 3>, 3> kXyzToRgb = {{
     {3.240969941904521, -1.537383177570093, -0.498610760293},
     {-0.96924363628087, 1.87596750150772, 0.041555057407175},
     {0.055630079696993, -0.20397695888897, 1.056971514242878},
-};
+}};
 
 // The largest chroma that stays inside sRGB at lightness l and hue h:
 // each RGB channel at 0 and at 1 is a straight line in the UV plane, and the
@@ -75,7 +77,9 @@ double maxChromaForLh(double l, double hDegrees) {
   const double sub2 = sub1 > kEpsilon ? sub1 : l / kKappa;
   double best = HUGE_VAL;
   for (const auto& row : kXyzToRgb) {
-    const double m1 = row[0], m2 = row[1], m3 = row[2];
+    const double m1 = row[0];
+    const double m2 = row[1];
+    const double m3 = row[2];
     for (int t = 0; t < 2; ++t) {
       const double top1 = (284517.0 * m1 - 94839.0 * m3) * sub2;
       const double top2 = (838422.0 * m3 + 769860.0 * m2 + 731718.0 * m1) * l * sub2 - 769860.0 * t * l;
@@ -221,14 +225,17 @@ Rgb paletteColor(int index) {
 }
 
 Hsluv hsluvFromRgb(std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-  const double lr = linearChannel(r), lg = linearChannel(g), lb = linearChannel(b);
+  const double lr = linearChannel(r);
+  const double lg = linearChannel(g);
+  const double lb = linearChannel(b);
   const double x = 0.41239079926595 * lr + 0.35758433938387 * lg + 0.18048078840183 * lb;
   const double y = 0.21263900587151 * lr + 0.71516867876775 * lg + 0.072192315360733 * lb;
   const double z = 0.019330818715591 * lr + 0.11919477979462 * lg + 0.95053215224966 * lb;
 
   // CIELUV with the reference white's Y = 1.
   const double l = y <= kEpsilon ? y * kKappa : 116.0 * std::cbrt(y) - 16.0;
-  double u = 0, v = 0;
+  double u = 0;
+  double v = 0;
   if (l != 0) {
     const double denominator = x + 15.0 * y + 3.0 * z;
     u = 13.0 * l * (4.0 * x / denominator - kRefU);

@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Static analysis of src/: clang-tidy with the repository's .clang-tidy, then
+# cppcheck. Both must report nothing; any finding makes the exit status 1.
+#
+#   tools/lint.sh            # from anywhere inside the work tree
+#   JOBS=4 tools/lint.sh     # parallel clang-tidy runs (default: all cores)
+#
+# Needs the Debian packages clang-tidy (14) and cppcheck (2.10), and cmake.
+set -uo pipefail
+cd "$(dirname "$0")/.." || exit 2
+
+build=build/lint
+jobs=${JOBS:-$(nproc)}
+clang_tidy=${CLANG_TIDY:-$(command -v clang-tidy-14 || command -v clang-tidy || true)}
+cppcheck=${CPPCHECK:-$(command -v cppcheck || true)}
+for tool in "$clang_tidy" "$cppcheck"; do
+  if [[ -z $tool ]]; then
+    echo "lint: clang-tidy and cppcheck are needed (apt-get install clang-tidy cppcheck)" >&2
+    exit 2
+  fi
+done
+
+# Only the compile commands are wanted; the sources generate nothing, so
+# configuring is enough and nothing is built.
+mkdir -p "$build"
+if ! cmake -S . -B "$build" -DLSNET_TESTS=OFF -DLSNET_BENCH=OFF \
+     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$build/configure.log" 2>&1; then
+  cat "$build/configure.log" >&2
+  echo "lint: cmake configure failed" >&2
+  exit 2
+fi
+
+status=0
+out=$(mktemp)
+trap 'rm -f "$out"' EXIT
+
+mapfile -t sources < <(find src -name '*.cpp' | sort)
+echo "lint: clang-tidy on ${#sources[@]} files, $jobs at a time"
+# clang-tidy counts the diagnostics it filtered away on stderr ("N warnings
+# generated."); those lines say nothing about this code and are dropped.
+printf '%s\0' "${sources[@]}" |
+  xargs -0 -n 1 -P "$jobs" "$clang_tidy" -p "$build" --quiet >"$out" 2>&1
+tidy_rc=$?
+grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' "$out"
+if ((tidy_rc != 0)); then
+  echo "lint: clang-tidy found problems" >&2
+  status=1
+fi
+
+echo "lint: cppcheck on src/"
+# The posix library lets it check descriptor and directory-stream handling;
+# each suppression in tools/cppcheck.supp carries its reason.
+if ! "$cppcheck" --quiet --error-exitcode=1 --inline-suppr \
+     --enable=warning,style,performance,portability \
+     --std=c++20 --language=c++ --library=posix -I src \
+     --suppressions-list=tools/cppcheck.supp \
+     -j "$jobs" src; then
+  echo "lint: cppcheck found problems" >&2
+  status=1
+fi
+
+if ((status == 0)); then echo "lint: no findings"; fi
+exit "$status"
