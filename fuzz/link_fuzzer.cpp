@@ -1,0 +1,29 @@
+// The link-message decoder. Input: one RTM_NEWLINK payload (ifinfomsg and
+// its attributes), as the answer reader hands it out.
+#include <linux/rtnetlink.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+
+#include "fuzz_input.h"
+#include "netstate/link.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  Result<LinkInfo> r = decodeLinkMessage(Bytes(data, size));
+  if (!r.ok()) {
+    FUZZ_CHECK(r.error.sys == EINVAL && r.error.text.empty());
+    return 0;
+  }
+  const LinkInfo& link = r.value;
+  FUZZ_CHECK(size >= sizeof(ifinfomsg));
+  // Names and kinds are cut from attribute values, never longer than the input.
+  FUZZ_CHECK(link.name.size() < size);
+  FUZZ_CHECK(link.kind == "device" || (!link.kind.empty() && link.kind.size() < size));
+  FUZZ_CHECK(link.hardwareAddress.size() < size);
+  FUZZ_CHECK(link.hardwareAddress.empty() ||
+             std::any_of(link.hardwareAddress.begin(), link.hardwareAddress.end(),
+                         [](std::uint8_t b) { return b != 0; }));
+  return 0;
+}
