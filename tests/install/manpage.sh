@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# The manual page formats without a single warning, shows its sections in
+# order, documents every colour variable the program reads, and its example
+# is the real output of the worked-example system case.
+#   manpage.sh SOURCE_DIR
+set -euo pipefail
+source=$1
+page=$source/doc/lsnet.8
+
+for tool in groff man; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is missing (Debian: groff-base, man-db)"
+        exit 77
+    fi
+done
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/lsnet-man.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+export LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat PAGER=cat
+unset MAN_KEEP_FORMATTING
+
+failed=0
+fail() {
+    echo "FAIL: $*"
+    failed=1
+}
+
+# groff with every warning, and man-db's own pipeline (preprocessors
+# included) with its warnings on.
+if ! groff -man -ww -z "$page" 2>"$tmp/groff.err" || [[ -s $tmp/groff.err ]]; then
+    fail "groff -man -ww warns:"
+    cat "$tmp/groff.err"
+fi
+if ! man --warnings -l "$page" >"$tmp/page" 2>"$tmp/man.err" || [[ -s $tmp/man.err ]]; then
+    fail "man --warnings warns:"
+    cat "$tmp/man.err"
+fi
+
+# Headings are the only lines in capitals that start in the first column.
+headings=$(grep -E '^[A-Z][A-Z ]*[A-Z]$' "$tmp/page" || true)
+want=$'NAME\nSYNOPSIS\nDESCRIPTION\nOPTIONS\nENVIRONMENT\nFILES\nEXIT STATUS\nNOTES\nSEE ALSO'
+if [[ $headings != "$want" ]]; then
+    fail "section headings"
+    diff <(echo "$want") <(echo "$headings") || true
+fi
+
+# A colour variable added to the program without a word here is a gap in
+# the manual; the names come from the code that reads them.
+mapfile -t vars < <(grep -oE 'envOrEmpty\("[A-Z_]+"\)' "$source/src/terminal/style.cpp" |
+    sed -E 's/.*"(.*)".*/\1/')
+((${#vars[@]} > 0)) || fail "no environment variable found in src/terminal/style.cpp"
+environment=$(sed -n '/^ENVIRONMENT$/,/^FILES$/p' "$tmp/page")
+for var in "${vars[@]}"; do
+    grep -qE "^       $var( |\$)" <<<"$environment" || fail "ENVIRONMENT lacks an entry for $var"
+done
+
+# The example, exactly as the source writes it, against the system case.
+example=$(sed -n '/^\$ sudo lsnet$/,/^\.EE$/p' "$page" | sed '1d;$d')
+case_output=$(cat "$source/tests/system/cases/peer-worked-example/expected.stdout")
+if [[ $example != "$case_output" ]]; then
+    fail "the example differs from tests/system/cases/peer-worked-example/expected.stdout"
+    diff <(echo "$case_output") <(echo "$example") || true
+fi
+# and as the reader sees it: the same lines, indented.
+grep -qxF '                10.0.0.0/24  dev eth0 src 10.0.0.2' "$tmp/page" ||
+    fail "the example's route line is not rendered verbatim"
+
+((failed == 0)) && echo "manual page: no warnings, headings in order, environment and example complete"
+exit "$failed"
