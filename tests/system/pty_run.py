@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs a command with its standard output (only) on a pseudo-terminal and
 copies what it writes there to our standard output, byte for byte (output
-post-processing is off, so no LF becomes CR LF). Exits with its status."""
+post-processing is off, so no LF becomes CR LF). Exits with its status, or
+like a shell with 128 + the signal's number when a signal ended it."""
 import os
 import pty
 import sys
@@ -33,7 +34,8 @@ def main():
     os.close(master)
     sys.stdout.buffer.write(b"".join(chunks))
     sys.stdout.flush()
-    return os.waitstatus_to_exitcode(status)
+    code = os.waitstatus_to_exitcode(status)
+    return 128 - code if code < 0 else code
 
 
 if __name__ == "__main__":

@@ -2,36 +2,67 @@
 """Runs one system case: a fixture built with ip inside private mount and
 network namespaces, then the real binary, compared byte for byte.
 
+    run_case.py [--sanitized] [--dynamic LSNET_DYNAMIC] [--update] LSNET CASE_DIR
+
 A case is a directory holding
   setup.sh         bash, run inside the namespaces to build the fixture
   run.sh           bash, runs "$LSNET" the way the case needs (env, pty, redirects);
                    its standard output and error are what is compared
   expected.stdout  expected.stderr  expected.status   (missing = empty / 0)
+  requires         optional: commands the case needs, one a line; when one
+                   is missing the case is skipped
+  skip-sanitized   optional: why the case cannot run under the sanitizer
+                   runtime; with --sanitized the case is skipped, saying so
 
 Inside the namespaces /run is a fresh tmpfs holding an empty tmpfs on
 /run/netns, so the host's named namespaces are neither seen nor touched.
-"$PTY" runs a command with its standard output on a pseudo-terminal.
+The scripts see these variables:
+  LSNET          the binary under test (with --sanitized: a stand-in that
+                 sets the sanitizer options, which survive `env -i`, and
+                 then becomes the sanitized binary)
+  LSNET_DYNAMIC  a dynamically linked build of the same code, for tools such
+                 as valgrind that need one (absent with --sanitized)
+  PTY            runs a command with its standard output on a pseudo-terminal
+  PYTHON         the Python interpreter running this harness
+  CASE_DIR       the case directory (also the working directory)
+  SCRATCH        an empty directory for the case's files, removed afterwards
 
-Exit status 77 (skipped) when not root or when namespaces cannot be made.
+With --sanitized any sanitizer report fails the case: reports written to
+/run/lsnet-sanitizer/ are collected, and a run-time error message on the
+case's standard error is caught even where expected.stderr would match.
+A case must therefore leave /run mounted and pass lsnet's standard error on.
+
+Exit status 77 (skipped) when not root, when namespaces cannot be made, or
+for the reasons above; 0 when the case passed, 1 when it failed.
 """
+import argparse
 import os
+import shutil
+import signal
 import subprocess
 import sys
 import tempfile
 
 SKIP = 77
 HERE = os.path.dirname(os.path.abspath(__file__))
+TIMEOUT = 120
+PATH = "/usr/sbin:/usr/bin:/sbin:/bin"
+SANITIZER_DIR = "/run/lsnet-sanitizer"
+# Texts that only a sanitizer runtime writes.
+SANITIZER_MARKS = (b"runtime error:", b"Sanitizer:", b"==ERROR:", b"Sanitizer has encountered")
 
 INNER = r'''
 set -e
 mount -t tmpfs lsnet-run /run
-mkdir /run/netns
+mkdir /run/netns "$SANITIZER_DIR"
 mount -t tmpfs lsnet-netns /run/netns
 cd "$CASE_DIR"
 if [ -f setup.sh ]; then . ./setup.sh >"$OUT_DIR/setup.log" 2>&1; fi
 set +e
 . ./run.sh >"$OUT_DIR/stdout" 2>"$OUT_DIR/stderr" </dev/null
 echo $? >"$OUT_DIR/status"
+cp -r "$SANITIZER_DIR" "$OUT_DIR/sanitizer" 2>/dev/null
+exit 0
 '''
 
 
@@ -43,30 +74,86 @@ def read(path, default=b""):
         return default
 
 
-def main():
-    update = "--update" in sys.argv
-    args = [a for a in sys.argv[1:] if a != "--update"]
-    lsnet, case_dir = os.path.abspath(args[0]), os.path.abspath(args[1])
+def skip_reason(case_dir, sanitized):
     if os.geteuid() != 0:
-        print("SKIPPED: system cases need root")
-        return SKIP
+        return "system cases need root"
+    if sanitized:
+        why = read(os.path.join(case_dir, "skip-sanitized"), None)
+        if why is not None:
+            return "not under the sanitizer runtime: " + (why.decode().strip() or "the case says so")
+    needs = read(os.path.join(case_dir, "requires")).decode().split("\n")
+    for command in (n.split("#")[0].strip() for n in needs):
+        if command and shutil.which(command, path=PATH) is None:
+            return command + " is not installed"
     if subprocess.run(["unshare", "--mount", "--net", "true"], capture_output=True).returncode != 0:
-        print("SKIPPED: cannot unshare mount and network namespaces")
+        return "cannot unshare mount and network namespaces"
+    return None
+
+
+def run_inside(env):
+    """Runs the case in its own process group, so that on a time-out nothing
+    it started (a hanging lsnet, a tracer) outlives it."""
+    proc = subprocess.Popen(
+        ["unshare", "--mount", "--net", "--propagation", "private", "bash", "-c", INNER],
+        env=env, stdout=subprocess.PIPE, stderr=subprocess.PIPE, start_new_session=True)
+    try:
+        out, err = proc.communicate(timeout=TIMEOUT)
+    except subprocess.TimeoutExpired:
+        os.killpg(proc.pid, signal.SIGKILL)
+        proc.communicate()
+        return None, b""
+    return proc.returncode, err
+
+
+def sanitizer_findings(out, stderr):
+    found = []
+    reports = os.path.join(out, "sanitizer")
+    if os.path.isdir(reports):
+        for name in sorted(os.listdir(reports)):
+            found.append("--- sanitizer report %s\n%s" % (
+                name, read(os.path.join(reports, name)).decode(errors="replace")))
+    if any(mark in stderr for mark in SANITIZER_MARKS):
+        found.append("--- sanitizer message on stderr\n" + stderr.decode(errors="replace"))
+    return found
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--sanitized", action="store_true")
+    parser.add_argument("--dynamic")
+    parser.add_argument("--update", action="store_true")
+    parser.add_argument("lsnet")
+    parser.add_argument("case_dir")
+    args = parser.parse_args()
+    case_dir = os.path.abspath(args.case_dir)
+
+    why = skip_reason(case_dir, args.sanitized)
+    if why:
+        print("SKIPPED:", why)
         return SKIP
+
     with tempfile.TemporaryDirectory(prefix="lsnet-case-") as out:
+        scratch = os.path.join(out, "scratch")
+        os.mkdir(scratch)
         env = {
-            "PATH": "/usr/sbin:/usr/bin:/sbin:/bin",
-            "LSNET": lsnet,
+            "PATH": PATH,
+            "LSNET": os.path.abspath(args.lsnet),
             "PTY": sys.executable + " " + os.path.join(HERE, "pty_run.py"),
+            "PYTHON": sys.executable,
             "CASE_DIR": case_dir,
             "OUT_DIR": out,
+            "SCRATCH": scratch,
+            "SANITIZER_DIR": SANITIZER_DIR,
         }
-        proc = subprocess.run(
-            ["unshare", "--mount", "--net", "--propagation", "private", "bash", "-c", INNER],
-            env=env, capture_output=True, timeout=120)
-        if proc.returncode != 0:
-            sys.stdout.write("fixture failed (%d): %s\n%s" % (
-                proc.returncode, proc.stderr.decode(errors="replace"),
+        if args.dynamic:
+            env["LSNET_DYNAMIC"] = os.path.abspath(args.dynamic)
+        status, err = run_inside(env)
+        if status is None:
+            print("case ran longer than %d s; everything it started was killed" % TIMEOUT)
+            return 1
+        if status != 0:
+            sys.stdout.write("fixture failed (%s): %s\n%s" % (
+                status, err.decode(errors="replace"),
                 read(os.path.join(out, "setup.log")).decode(errors="replace")))
             return 1
         got = {
@@ -74,7 +161,11 @@ def main():
             "stderr": read(os.path.join(out, "stderr")),
             "status": read(os.path.join(out, "status")).strip() or b"0",
         }
-    failed = False
+        findings = sanitizer_findings(out, got["stderr"]) if args.sanitized else []
+
+    failed = bool(findings)
+    for text in findings:
+        print(text)
     for name, actual in got.items():
         path = os.path.join(case_dir, "expected." + name)
         expected = read(path, b"0" if name == "status" else b"")
@@ -82,7 +173,7 @@ def main():
             expected = expected.strip()
         if actual == expected:
             continue
-        if update:
+        if args.update and not findings:
             with open(path, "wb") as f:
                 f.write(actual + (b"\n" if name == "status" else b""))
             print("updated", path)

@@ -1,0 +1,3 @@
+env -i "$LSNET" >"$SCRATCH/report"
+echo "status $?"
+"$PYTHON" peers.py check "$SCRATCH/report"

@@ -1,0 +1,2 @@
+"$PYTHON" peers.py batch >"$SCRATCH/batch"
+ip -batch "$SCRATCH/batch"
