@@ -1,5 +1,8 @@
-# The two entry points of the README. Everything else is CMake presets.
-.PHONY: build run test asan-test clean
+# The two entry points of the README. Everything else is CMake presets and
+# the scripts under tools/ and fuzz/.
+.PHONY: build run test unit asan-test fuzz lint package clean
+
+FUZZ_SECONDS ?= 60
 
 build:
 	cmake --preset release
@@ -8,13 +11,27 @@ build:
 run: build
 	./build/release/lsnet $(ARGS)
 
-test: build
+# Static analysis, then every parser under the fuzzer, then the whole suite
+# (unit and system cases) under the sanitizers, and last the release suite.
+test: build lint fuzz asan-test
 	ctest --preset release
+
+unit: build
+	ctest --preset release -LE system
 
 asan-test:
 	cmake --preset asan
 	cmake --build --preset asan
 	ctest --preset asan
+
+fuzz:
+	fuzz/run.sh $(FUZZ_SECONDS)
+
+lint:
+	tools/lint.sh
+
+package: build
+	cd build/release && cpack -G DEB
 
 clean:
 	rm -rf build
