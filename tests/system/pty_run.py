@@ -5,6 +5,7 @@ post-processing is off, so no LF becomes CR LF). Exits with its status, or
 like a shell with 128 + the signal's number when a signal ended it."""
 import os
 import pty
+import select
 import sys
 import termios
 
@@ -20,18 +21,24 @@ def main():
         os.dup2(slave, 1)
         os.close(slave)
         os.execvp(sys.argv[1], sys.argv[1:])
-    os.close(slave)
+    # The slave stays open here until the end: when the last slave descriptor
+    # closes, the terminal hangs up and output still in flight can be lost.
+    # So the child's end is seen through waitpid, and the master is drained
+    # until it stays quiet.
     chunks = []
+    status = None
     while True:
-        try:
-            data = os.read(master, 65536)
-        except OSError:  # EIO once the child side is closed
+        ready, _, _ = select.select([master], [], [], 0.05)
+        if ready:
+            chunks.append(os.read(master, 65536))
+            continue
+        if status is not None:
             break
-        if not data:
-            break
-        chunks.append(data)
-    _, status = os.waitpid(pid, 0)
+        done, st = os.waitpid(pid, os.WNOHANG)
+        if done:
+            status = st
     os.close(master)
+    os.close(slave)
     sys.stdout.buffer.write(b"".join(chunks))
     sys.stdout.flush()
     code = os.waitstatus_to_exitcode(status)
