@@ -84,16 +84,9 @@ Result<std::vector<AddrInfo>> AddrCollector::finish(const Error& exchangeError) 
 }
 
 Result<std::vector<AddrInfo>> listAddrs(const LinkInfo& link) {
-  nlmsghdr header{};
-  header.nlmsg_len = NLMSG_LENGTH(sizeof(ifaddrmsg));
-  header.nlmsg_type = RTM_GETADDR;
-  header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
   ifaddrmsg body{};
   body.ifa_family = AF_INET;
-
-  alignas(nlmsghdr) std::array<std::uint8_t, NLMSG_SPACE(sizeof(ifaddrmsg))> request{};
-  std::memcpy(request.data(), &header, sizeof header);
-  std::memcpy(request.data() + NLMSG_HDRLEN, &body, sizeof body);
+  auto request = bodyRequest(RTM_GETADDR, NLM_F_REQUEST | NLM_F_DUMP, body);
 
   AddrCollector collector(link.index);
   Error exchanged = rtnetlinkExchange(request, [&](Bytes payload) { collector.add(payload); });

@@ -3,7 +3,11 @@
 // thread is in at that moment.
 #pragma once
 
+#include <linux/netlink.h>
+
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "netstate/answer.h"
 #include "netstate/bytes.h"
@@ -21,3 +25,18 @@ std::uint32_t nextSequence();
 // or the interruption error after a complete but interrupted dump; payloads
 // already handed out stay the caller's to keep or drop.
 Error rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload);
+
+// A request made of the netlink header and one fixed-size body, with no
+// attributes: the form of the address and route dumps.
+template <class Body>
+std::array<std::uint8_t, NLMSG_SPACE(sizeof(Body))> bodyRequest(std::uint16_t type, std::uint16_t flags,
+                                                                 const Body& body) {
+  nlmsghdr header{};
+  header.nlmsg_len = NLMSG_LENGTH(sizeof(Body));
+  header.nlmsg_type = type;
+  header.nlmsg_flags = flags;
+  std::array<std::uint8_t, NLMSG_SPACE(sizeof(Body))> request{};
+  std::memcpy(request.data(), &header, sizeof header);
+  std::memcpy(request.data() + NLMSG_HDRLEN, &body, sizeof body);
+  return request;
+}

@@ -143,17 +143,10 @@ Result<std::vector<RouteInfo>> RouteCollector::finish(const Error& exchangeError
 }
 
 Result<std::vector<RouteInfo>> listRoutes() {
-  nlmsghdr header{};
-  header.nlmsg_len = NLMSG_LENGTH(sizeof(rtmsg));
-  header.nlmsg_type = RTM_GETROUTE;
-  header.nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP;
   // No table is named: the header byte of each answer decides.
   rtmsg body{};
   body.rtm_family = AF_INET;
-
-  alignas(nlmsghdr) std::array<std::uint8_t, NLMSG_SPACE(sizeof(rtmsg))> request{};
-  std::memcpy(request.data(), &header, sizeof header);
-  std::memcpy(request.data() + NLMSG_HDRLEN, &body, sizeof body);
+  auto request = bodyRequest(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP, body);
 
   RouteCollector collector;
   Error exchanged = rtnetlinkExchange(request, [&](Bytes payload) { collector.add(payload); });
