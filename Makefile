@@ -1,6 +1,6 @@
 # The two entry points of the README. Everything else is CMake presets and
 # the scripts under tools/ and fuzz/.
-.PHONY: build run test unit asan-test fuzz lint package clean
+.PHONY: build run test unit asan-test fuzz lint package bench bench-micro clean
 
 FUZZ_SECONDS ?= 60
 
@@ -32,6 +32,15 @@ lint:
 
 package: build
 	cd build/release && cpack -G DEB
+
+# Benchmarks are run by hand (as root for the whole report), never by the tests.
+bench: build
+	python3 bench/run.py 10 100 250
+
+bench-micro:
+	cmake -S . -B build/bench -DCMAKE_BUILD_TYPE=Release -DLSNET_BENCH=ON -DLSNET_TESTS=OFF
+	cmake --build build/bench
+	./build/bench/bench/micro/lsnet_micro
 
 clean:
 	rm -rf build

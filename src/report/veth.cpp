@@ -1,8 +1,6 @@
 #include "report/veth.h"
 
 #include <dirent.h>
-#include <fcntl.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -23,13 +21,12 @@ Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) {
     result.error = sysError(errno);
     return result;
   }
-  const int dirFd = dirfd(d);
   while (dirent* e = readdir(d)) {
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
-    // Any type counts; only an entry that is gone by now is left out.
-    struct stat st {};
-    if (fstatat(dirFd, e->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+    // Any type counts. An entry removed since the read needs no check here:
+    // its open in the scan fails and skips it. A stat of each entry would
+    // cost one more call per entry for every veth link.
     result.value.emplace_back(name);
   }
   closedir(d);

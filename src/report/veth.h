@@ -10,8 +10,8 @@
 inline constexpr const char* netnsDir = "/var/run/netns/";
 
 // The entry names of dir in byte order, "." and ".." left out, whatever their
-// type; entries that vanish before they are looked at are left out too. An
-// error when dir cannot be read.
+// type. An entry that vanishes after the read is still listed; the scan's
+// open of it fails and skips it. An error when dir cannot be read.
 Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir);
 
 // Prints the lines of the search for link's partner. Every namespace entered
