@@ -11,6 +11,8 @@
 //   route/   [u8 0], then per payload [u16 len][bytes]
 // Numbers in host byte order. PREFIX (default "main") starts every file name,
 // so captures of several namespaces can share OUT_DIR.
+#include "capture_requests.h"
+
 #include <arpa/inet.h>
 #include <linux/if_addr.h>
 #include <linux/if_link.h>
@@ -36,14 +38,10 @@
 
 namespace {
 
-using Buffer = std::vector<std::uint8_t>;
-
-template <class T>
-void put(Buffer& out, const T& value) {
-  const std::size_t at = out.size();
-  out.resize(at + sizeof value);
-  std::memcpy(out.data() + at, &value, sizeof value);
-}
+using capture::Buffer;
+using capture::linkRequest;
+using capture::put;
+using capture::request;
 
 void putFrame(Buffer& out, const std::uint8_t* data, std::size_t len) {
   put(out, static_cast<std::uint16_t>(len));
@@ -146,31 +144,6 @@ class Socket {
   std::uint32_t port_ = 0;
 };
 
-template <class Body>
-Buffer request(std::uint16_t type, std::uint16_t flags, const Body& body) {
-  Buffer out;
-  nlmsghdr h{};
-  h.nlmsg_type = type;
-  h.nlmsg_flags = flags;
-  put(out, h);
-  put(out, body);
-  out.resize(NLMSG_ALIGN(out.size()), 0);
-  return out;
-}
-
-// The link requests carry the extension mask lsnet asks for.
-Buffer linkRequest(std::uint16_t flags, std::int32_t index) {
-  ifinfomsg info{};
-  info.ifi_family = AF_UNSPEC;
-  info.ifi_index = index;
-  Buffer out = request(RTM_GETLINK, flags, info);
-  rtattr mask{};
-  mask.rta_len = RTA_LENGTH(sizeof(std::uint32_t));
-  mask.rta_type = IFLA_EXT_MASK;
-  put(out, mask);
-  put(out, static_cast<std::uint32_t>(RTEXT_FILTER_VF));
-  return out;
-}
 
 // The attributes after a fixed header of hdrLen bytes, by type; the last
 // of a repeated type counts.

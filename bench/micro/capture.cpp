@@ -6,6 +6,8 @@
 //   then per datagram [u32 sender port id][u32 length][the datagram's bytes]
 // in host byte order. The lookup asks for the first veth link (or the
 // first link when there is none). It only reads.
+#include "../../tools/capture_requests.h"
+
 #include <linux/if_link.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
@@ -24,18 +26,14 @@
 
 namespace {
 
-using Buffer = std::vector<std::uint8_t>;
+using capture::Buffer;
+using capture::linkRequest;
+using capture::put;
+using capture::request;
 
 [[noreturn]] void die(const std::string& what) {
   std::fprintf(stderr, "lsnet_capture: %s: %s\n", what.c_str(), std::strerror(errno));
   std::exit(1);
-}
-
-template <class T>
-void put(Buffer& out, const T& value) {
-  const std::size_t at = out.size();
-  out.resize(at + sizeof value);
-  std::memcpy(out.data() + at, &value, sizeof value);
 }
 
 struct Datagram {
@@ -109,30 +107,6 @@ Answer exchange(Buffer request, std::uint32_t seq) {
   return answer;
 }
 
-template <class Body>
-Buffer request(std::uint16_t type, std::uint16_t flags, const Body& body) {
-  Buffer out;
-  nlmsghdr h{};
-  h.nlmsg_type = type;
-  h.nlmsg_flags = flags;
-  put(out, h);
-  put(out, body);
-  out.resize(NLMSG_ALIGN(out.size()), 0);
-  return out;
-}
-
-Buffer linkRequest(std::uint16_t flags, std::int32_t index) {
-  ifinfomsg info{};
-  info.ifi_family = AF_UNSPEC;
-  info.ifi_index = index;
-  Buffer out = request(RTM_GETLINK, flags, info);
-  rtattr mask{};
-  mask.rta_len = RTA_LENGTH(sizeof(std::uint32_t));
-  mask.rta_type = IFLA_EXT_MASK;
-  put(out, mask);
-  put(out, static_cast<std::uint32_t>(RTEXT_FILTER_VF));
-  return out;
-}
 
 // The index of the first veth link of a link dump; of the first link when
 // there is no veth.
