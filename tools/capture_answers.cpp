@@ -11,7 +11,7 @@
 //   route/   [u8 0], then per payload [u16 len][bytes]
 // Numbers in host byte order. PREFIX (default "main") starts every file name,
 // so captures of several namespaces can share OUT_DIR.
-#include "capture_requests.h"
+#include "capture_netlink.h"
 
 #include <arpa/inet.h>
 #include <linux/if_addr.h>
@@ -39,6 +39,8 @@
 namespace {
 
 using capture::Buffer;
+using capture::Datagram;
+using capture::die;
 using capture::linkRequest;
 using capture::put;
 using capture::request;
@@ -47,16 +49,6 @@ void putFrame(Buffer& out, const std::uint8_t* data, std::size_t len) {
   put(out, static_cast<std::uint16_t>(len));
   out.insert(out.end(), data, data + len);
 }
-
-[[noreturn]] void die(const std::string& what) {
-  std::fprintf(stderr, "capture_answers: %s: %s\n", what.c_str(), std::strerror(errno));
-  std::exit(1);
-}
-
-struct Datagram {
-  std::uint32_t sender;
-  Buffer bytes;
-};
 
 struct Message {
   nlmsghdr header;
@@ -78,72 +70,6 @@ std::vector<Message> messagesOf(const Buffer& d) {
   }
   return out;
 }
-
-class Socket {
- public:
-  Socket() : fd_(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE)) {
-    if (fd_ < 0) die("socket");
-    // A request the kernel never answers must not hang the capture.
-    const timeval timeout{5, 0};
-    if (::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
-      die("setsockopt");
-    }
-    sockaddr_nl local{};
-    local.nl_family = AF_NETLINK;
-    if (::bind(fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) die("bind");
-    socklen_t len = sizeof local;
-    if (::getsockname(fd_, reinterpret_cast<sockaddr*>(&local), &len) != 0) die("getsockname");
-    port_ = local.nl_pid;
-  }
-  Socket(const Socket&) = delete;
-  Socket& operator=(const Socket&) = delete;
-  ~Socket() { ::close(fd_); }
-
-  std::uint32_t port() const { return port_; }
-
-  // Sends one request (its header's length and sequence number filled in)
-  // and gives every datagram of the answer as received, until the message
-  // that ends it.
-  std::vector<Datagram> exchange(Buffer request, std::uint32_t seq) {
-    nlmsghdr h;
-    std::memcpy(&h, request.data(), sizeof h);
-    h.nlmsg_len = static_cast<std::uint32_t>(request.size());
-    h.nlmsg_seq = seq;
-    std::memcpy(request.data(), &h, sizeof h);
-    sockaddr_nl kernel{};
-    kernel.nl_family = AF_NETLINK;
-    if (::sendto(fd_, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&kernel),
-                 sizeof kernel) < 0) {
-      die("sendto");
-    }
-    std::vector<Datagram> answer;
-    Buffer buf(1 << 17);
-    for (;;) {
-      sockaddr_nl from{};
-      socklen_t fromLen = sizeof from;
-      ssize_t n = ::recvfrom(fd_, buf.data(), buf.size(), MSG_TRUNC,
-                             reinterpret_cast<sockaddr*>(&from), &fromLen);
-      if (n < 0) die("recvfrom");
-      if (static_cast<std::size_t>(n) > buf.size()) {
-        errno = EMSGSIZE;
-        die("recvfrom");
-      }
-      answer.push_back({from.nl_pid, Buffer(buf.begin(), buf.begin() + n)});
-      for (const Message& m : messagesOf(answer.back().bytes)) {
-        if (m.header.nlmsg_seq != seq) continue;
-        if (m.header.nlmsg_type == NLMSG_DONE || m.header.nlmsg_type == NLMSG_ERROR ||
-            !(m.header.nlmsg_flags & NLM_F_MULTI)) {
-          return answer;
-        }
-      }
-    }
-  }
-
- private:
-  int fd_;
-  std::uint32_t port_ = 0;
-};
-
 
 // The attributes after a fixed header of hdrLen bytes, by type; the last
 // of a repeated type counts.
@@ -254,14 +180,12 @@ int main(int argc, char** argv) {
   Writer writer(argv[1], argc == 3 ? argv[2] : "main");
   std::uint32_t seq = 1;
 
-  // A socket for each request, as lsnet does: the acknowledgement that
-  // follows a lookup's answer would otherwise open the next answer.
   const auto record = [&](const std::string& name, Buffer req) {
     const std::uint32_t s = seq++;
-    Socket sock;
-    std::vector<Datagram> answer = sock.exchange(std::move(req), s);
+    capture::Answer exchanged = capture::exchange(std::move(req), s);
+    std::vector<Datagram> answer = std::move(exchanged.datagrams);
     if (fitsFrames(answer)) {
-      writer.write("answer", name, answerInput(s, sock.port(), answer));
+      writer.write("answer", name, answerInput(s, exchanged.port, answer));
     } else {
       std::fprintf(stderr, "capture_answers: %s: a datagram over 64 KiB, not recorded\n",
                    name.c_str());

@@ -6,7 +6,7 @@
 //   then per datagram [u32 sender port id][u32 length][the datagram's bytes]
 // in host byte order. The lookup asks for the first veth link (or the
 // first link when there is none). It only reads.
-#include "../../tools/capture_requests.h"
+#include "../../tools/capture_netlink.h"
 
 #include <linux/if_link.h>
 #include <linux/netlink.h>
@@ -26,87 +26,14 @@
 
 namespace {
 
+using capture::Answer;
 using capture::Buffer;
+using capture::Datagram;
+using capture::die;
+using capture::exchange;
 using capture::linkRequest;
 using capture::put;
 using capture::request;
-
-[[noreturn]] void die(const std::string& what) {
-  std::fprintf(stderr, "lsnet_capture: %s: %s\n", what.c_str(), std::strerror(errno));
-  std::exit(1);
-}
-
-struct Datagram {
-  std::uint32_t sender;
-  Buffer bytes;
-};
-
-struct Answer {
-  std::uint32_t seq = 0;
-  std::uint32_t port = 0;
-  std::vector<Datagram> datagrams;
-};
-
-// Whether a datagram holds the message that ends the answer, by the rules
-// lsnet ends one by: NLMSG_DONE, NLMSG_ERROR, or data without NLM_F_MULTI.
-bool ends(const Buffer& d, std::uint32_t seq) {
-  std::size_t at = 0;
-  while (d.size() - at >= sizeof(nlmsghdr)) {
-    nlmsghdr h;
-    std::memcpy(&h, d.data() + at, sizeof h);
-    if (h.nlmsg_len < sizeof h || h.nlmsg_len > d.size() - at) return true;  // torn: stop here too
-    if (h.nlmsg_seq == seq && (h.nlmsg_type == NLMSG_DONE || h.nlmsg_type == NLMSG_ERROR ||
-                               (h.nlmsg_flags & NLM_F_MULTI) == 0)) {
-      return true;
-    }
-    at += NLMSG_ALIGN(h.nlmsg_len);
-  }
-  return false;
-}
-
-// One request on a socket of its own, as lsnet sends it.
-Answer exchange(Buffer request, std::uint32_t seq) {
-  const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
-  if (fd < 0) die("socket");
-  const timeval timeout{5, 0};
-  if (::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) die("setsockopt");
-  sockaddr_nl local{};
-  local.nl_family = AF_NETLINK;
-  if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) die("bind");
-
-  nlmsghdr h;
-  std::memcpy(&h, request.data(), sizeof h);
-  h.nlmsg_len = static_cast<std::uint32_t>(request.size());
-  h.nlmsg_seq = seq;
-  std::memcpy(request.data(), &h, sizeof h);
-  sockaddr_nl kernel{};
-  kernel.nl_family = AF_NETLINK;
-  if (::sendto(fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&kernel),
-               sizeof kernel) < 0) {
-    die("sendto");
-  }
-  socklen_t length = sizeof local;
-  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&local), &length) != 0) die("getsockname");
-
-  Answer answer{seq, local.nl_pid, {}};
-  Buffer buffer(65536);
-  for (;;) {
-    sockaddr_nl from{};
-    socklen_t fromLength = sizeof from;
-    const ssize_t n = ::recvfrom(fd, buffer.data(), buffer.size(), MSG_TRUNC,
-                                 reinterpret_cast<sockaddr*>(&from), &fromLength);
-    if (n < 0) die("recvfrom");
-    if (static_cast<std::size_t>(n) > buffer.size()) {
-      errno = EMSGSIZE;
-      die("recvfrom");
-    }
-    answer.datagrams.push_back({from.nl_pid, Buffer(buffer.begin(), buffer.begin() + n)});
-    if (ends(answer.datagrams.back().bytes, seq)) break;
-  }
-  ::close(fd);
-  return answer;
-}
-
 
 // The index of the first veth link of a link dump; of the first link when
 // there is no veth.

@@ -15,15 +15,7 @@
 
 namespace {
 
-constexpr std::size_t kIpv4Length = 4;
 constexpr int kMaxIpv4Prefix = 32;
-
-std::optional<std::array<std::uint8_t, 4>> ipv4(Bytes value) {
-  if (value.size() != kIpv4Length) return std::nullopt;
-  std::array<std::uint8_t, 4> out{};
-  std::copy(value.begin(), value.end(), out.begin());
-  return out;
-}
 
 }  // namespace
 
@@ -56,8 +48,8 @@ Result<std::optional<AddrInfo>> readAddrMessage(Bytes payload, std::int32_t link
   // of being shown half-understood or dropped without a word.
   std::optional<std::array<std::uint8_t, 4>> localIp;
   std::optional<std::array<std::uint8_t, 4>> addressIp;
-  if (local && !(localIp = ipv4(*local))) return {{}, sysError(EINVAL)};
-  if (address && !(addressIp = ipv4(*address))) return {{}, sysError(EINVAL)};
+  if (local && !(localIp = ipv4Value(*local))) return {{}, sysError(EINVAL)};
+  if (address && !(addressIp = ipv4Value(*address))) return {{}, sysError(EINVAL)};
   if (!localIp && !addressIp) return {{}, sysError(EINVAL)};
   if (header->ifa_prefixlen > kMaxIpv4Prefix) return {{}, sysError(EINVAL)};
 

@@ -1,7 +1,9 @@
 // The rtattr lists that follow the fixed header of every rtnetlink message.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <optional>
 
 #include "netstate/bytes.h"
 #include "netstate/error.h"
@@ -18,3 +20,14 @@ struct Attribute {
 // that must not act on a partial list keep their results until it returns.
 // onAttr returns an Error to stop the walk with that error.
 Error walkAttributes(Bytes list, FunctionRef<Error(const Attribute&)> onAttr);
+
+inline constexpr std::size_t kIpv4Length = 4;
+
+// An attribute value that must be one IPv4 address: exactly 4 bytes, else
+// nothing (the callers treat a value of any other size as malformed).
+inline std::optional<std::array<std::uint8_t, kIpv4Length>> ipv4Value(Bytes value) {
+  if (value.size() != kIpv4Length) return std::nullopt;
+  std::array<std::uint8_t, kIpv4Length> out{};
+  std::memcpy(out.data(), value.data(), kIpv4Length);
+  return out;
+}

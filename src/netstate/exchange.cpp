@@ -9,7 +9,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <memory>
 
 namespace {
 
@@ -41,35 +40,9 @@ Error socketError(int err) {
 }
 
 // One receive buffer for the thread, reused by every exchange, so a report of
-// many queries does not allocate 64 KiB each time. A payload sink that itself
-// ran an exchange would overwrite the bytes it is looking at; such a nested
-// call gets a buffer of its own instead.
-struct ReceiveBuffer {
-  std::array<std::uint8_t, kReceiveSize> bytes;
-  bool busy = false;
-};
-thread_local ReceiveBuffer threadBuffer;
-
-class BufferLease {
- public:
-  BufferLease() {
-    if (threadBuffer.busy) {
-      own_ = std::make_unique<ReceiveBuffer>();
-      buffer_ = own_.get();
-    } else {
-      buffer_ = &threadBuffer;
-    }
-    buffer_->busy = true;
-  }
-  BufferLease(const BufferLease&) = delete;
-  BufferLease& operator=(const BufferLease&) = delete;
-  ~BufferLease() { buffer_->busy = false; }
-  std::uint8_t* data() { return buffer_->bytes.data(); }
-
- private:
-  std::unique_ptr<ReceiveBuffer> own_;
-  ReceiveBuffer* buffer_;
-};
+// many queries does not allocate 64 KiB each time. The payload views handed
+// out point into it, so a sink must not start an exchange of its own.
+thread_local std::array<std::uint8_t, kReceiveSize> receiveBuffer;
 
 }  // namespace
 
@@ -115,13 +88,13 @@ Error rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onP
   }
 
   Answer answer(header->nlmsg_seq, own.nl_pid);
-  BufferLease buffer;
+  std::uint8_t* const buffer = receiveBuffer.data();
   for (;;) {
     sockaddr_nl from{};
     socklen_t fromLength = sizeof from;
     // MSG_TRUNC makes the call give the datagram's real length, so one that
     // did not fit is seen and refused instead of read as a shorter answer.
-    ssize_t n = ::recvfrom(sock.get(), buffer.data(), kReceiveSize, MSG_TRUNC,
+    ssize_t n = ::recvfrom(sock.get(), buffer, kReceiveSize, MSG_TRUNC,
                            reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -130,7 +103,7 @@ Error rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onP
     if (static_cast<std::size_t>(n) > kReceiveSize) return sysError(EINVAL);
 
     Result<Answer::Step> step =
-        answer.feed(Bytes(buffer.data(), static_cast<std::size_t>(n)), from.nl_pid, onPayload);
+        answer.feed(Bytes(buffer, static_cast<std::size_t>(n)), from.nl_pid, onPayload);
     if (!step.ok() || step.value == Answer::Step::Done) return step.error;
   }
 }

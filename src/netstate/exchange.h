@@ -19,7 +19,8 @@ std::uint32_t nextSequence();
 // Sends request (a whole netlink message; its nlmsg_len, nlmsg_seq and
 // nlmsg_pid are filled here; EINVAL when it is shorter than a header) and
 // hands every data payload of the answer to onPayload, in order of arrival;
-// each view is valid only during its call. A datagram larger than the 64 KiB
+// each view is valid only during its call, and onPayload must not start
+// another exchange (the views share one receive buffer). A datagram larger than the 64 KiB
 // receive buffer is EINVAL, never read cut short. Each send and
 // receive waits at most 60 s (EAGAIN after that). Returns the first error,
 // or the interruption error after a complete but interrupted dump; payloads

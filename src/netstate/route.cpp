@@ -14,18 +14,10 @@
 
 namespace {
 
-constexpr std::size_t kIpv4Length = 4;
 constexpr std::size_t kIpv6Length = 16;
 constexpr unsigned kMaxIpv4Prefix = 32;
 
 Error invalid() { return sysError(EINVAL); }
-
-std::optional<std::array<std::uint8_t, 4>> ipv4(Bytes value) {
-  if (value.size() != kIpv4Length) return std::nullopt;
-  std::array<std::uint8_t, 4> out{};
-  std::copy(value.begin(), value.end(), out.begin());
-  return out;
-}
 
 // RTA_VIA carries a next hop of another family than the route's (an IPv6
 // gateway for an IPv4 route): a 2-byte family, then exactly that family's
@@ -90,16 +82,16 @@ Result<std::optional<RouteInfo>> decodeRouteMessage(Bytes payload) {
   Error walked = walkAttributes(reader.rest(), [&](const Attribute& attr) -> Error {
     switch (attr.type) {
       case RTA_DST: {
-        auto dst = ipv4(attr.value);
+        auto dst = ipv4Value(attr.value);
         if (!dst) return invalid();
         route.dst = *dst;
         return {};
       }
       case RTA_GATEWAY:
-        route.gateway = ipv4(attr.value);
+        route.gateway = ipv4Value(attr.value);
         return route.gateway ? Error{} : invalid();
       case RTA_PREFSRC:
-        route.prefSrc = ipv4(attr.value);
+        route.prefSrc = ipv4Value(attr.value);
         return route.prefSrc ? Error{} : invalid();
       case RTA_OIF: {
         auto oif = readAt<std::uint32_t>(attr.value);
