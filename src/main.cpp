@@ -1,4 +1,6 @@
 // lsnet: the network state of the namespace it starts in.
+#include <new>
+
 #include "cli/command_line.h"
 #include "netstate/error.h"
 #include "netstate/link.h"
@@ -16,6 +18,19 @@ int finish(int status) {
     return 1;
   }
   return status;
+}
+
+// Memory ran out while a text or a list was being built. What was already
+// formatted is still the user's; the rest of the report is lost, which the
+// status and the message say, as after a failed write. The message of a
+// failed flush needs memory too; without it only this one is written.
+int outOfMemory() noexcept {
+  try {
+    (void)finish(1);
+  } catch (const std::bad_alloc&) {
+  }
+  writeError("out of memory\n");
+  return 1;
 }
 
 int run(const std::unordered_set<std::string>& ifaceFilter) {
@@ -44,5 +59,9 @@ int main(int argc, char** argv) {
     writeError(start.errText);
     return start.exitStatus;
   }
-  return finish(run(start.ifaceFilter));
+  try {
+    return finish(run(start.ifaceFilter));
+  } catch (const std::bad_alloc&) {
+    return outOfMemory();
+  }
 }

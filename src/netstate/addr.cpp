@@ -11,7 +11,6 @@
 #include <cstring>
 
 #include "netstate/attributes.h"
-#include "netstate/exchange.h"
 
 namespace {
 
@@ -75,12 +74,9 @@ Result<std::vector<AddrInfo>> AddrCollector::finish(const Error& exchangeError) 
   return {std::move(addrs_), exchangeError};
 }
 
-Result<std::vector<AddrInfo>> listAddrs(const LinkInfo& link) {
+Result<std::vector<AddrInfo>> listAddrs(const LinkInfo& link, ExchangeRef exchange) {
   ifaddrmsg body{};
   body.ifa_family = AF_INET;
   auto request = bodyRequest(RTM_GETADDR, NLM_F_REQUEST | NLM_F_DUMP, body);
-
-  AddrCollector collector(link.index);
-  Error exchanged = rtnetlinkExchange(request, [&](Bytes payload) { collector.add(payload); });
-  return collector.finish(exchanged);
+  return runQuery(exchange, request, Repeat::dump, [&link] { return AddrCollector(link.index); });
 }

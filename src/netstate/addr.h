@@ -8,6 +8,7 @@
 
 #include "netstate/bytes.h"
 #include "netstate/error.h"
+#include "netstate/exchange.h"
 #include "netstate/link.h"
 
 struct AddrInfo {
@@ -24,9 +25,10 @@ Result<std::optional<AddrInfo>> readAddrMessage(Bytes payload, std::int32_t link
 
 // The IPv4 addresses of link, in the kernel's order, from one AF_INET dump of
 // the calling thread's namespace. A malformed message ends the listing with
-// the addresses so far and EINVAL; an interrupted dump gives them with the
-// interruption error.
-Result<std::vector<AddrInfo>> listAddrs(const LinkInfo& link);
+// the addresses so far and EINVAL. A dump that ends interrupted is made
+// again, up to kDumpAttempts in all; when every attempt was interrupted the
+// addresses of the last come with the interruption error.
+Result<std::vector<AddrInfo>> listAddrs(const LinkInfo& link, ExchangeRef exchange = kernelExchange);
 
 // The accumulation behind listAddrs, kept apart from the socket so that its
 // rules can be tested with crafted payloads. Payloads go to add() as they

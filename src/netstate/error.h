@@ -4,10 +4,12 @@
 #include <string>
 #include <string_view>
 
-struct Error {   // empty == success
-  int sys = 0;        // errno value, when the failure is a system error
-  std::string text;   // own text, used when sys == 0
-  explicit operator bool() const { return sys != 0 || !text.empty(); }
+struct Error {  // kind none == success
+  enum class Kind { none, system, text, interrupted };
+  Kind kind = Kind::none;
+  int sys = 0;        // errno value, for Kind::system
+  std::string text;   // own text, for Kind::text
+  explicit operator bool() const { return kind != Kind::none; }
 };
 
 template <class T>
@@ -17,13 +19,13 @@ struct Result {
   bool ok() const { return !error; }
 };
 
-inline Error sysError(int sys) { return Error{sys, {}}; }
-inline Error textError(std::string text) { return Error{0, std::move(text)}; }
+inline Error sysError(int sys) { return Error{Error::Kind::system, sys, {}}; }
+inline Error textError(std::string text) { return Error{Error::Kind::text, 0, std::move(text)}; }
 
 // What a dump flagged NLM_F_DUMP_INTR reports beside whatever it collected.
 inline constexpr std::string_view kInterruptedText = "results may be incomplete or inconsistent";
-inline Error interruptedError() { return textError(std::string(kInterruptedText)); }
-inline bool isInterrupted(const Error& e) { return e.sys == 0 && e.text == kInterruptedText; }
+inline Error interruptedError() { return Error{Error::Kind::interrupted, 0, std::string(kInterruptedText)}; }
+inline bool isInterrupted(const Error& e) { return e.kind == Error::Kind::interrupted; }
 
 // The text a user sees for an error: the built-in errno text for system
 // errors (never the C library's, so output does not depend on the locale or

@@ -9,12 +9,13 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
+#include <memory>
+#include <new>
 
 namespace {
 
 std::atomic<std::uint32_t> sequenceCounter{0};
 
-constexpr std::size_t kReceiveSize = 65536;
 constexpr time_t kTimeoutSeconds = 60;
 
 // Owns the socket, so every way out of an exchange closes it.
@@ -39,32 +40,79 @@ Error socketError(int err) {
   return sysError(err);
 }
 
-// One receive buffer for the thread, reused by every exchange, so a report of
-// many queries does not allocate 64 KiB each time. The payload views handed
-// out point into it, so a sink must not start an exchange of its own.
-thread_local std::array<std::uint8_t, kReceiveSize> receiveBuffer;
+// Receive buffers. Each exchange holds one of its own for as long as it
+// runs, so a payload sink that makes a query of its own cannot overwrite the
+// datagram it is reading. The thread keeps one spare, so the many exchanges
+// of a report allocate nothing after the first; and it remembers the largest
+// datagram seen, so a buffer that had to grow stays grown for the run.
+constexpr std::size_t kStartSize = 65536;
+constexpr std::size_t kPage = 4096;
+
+struct Buffer {
+  std::unique_ptr<std::uint8_t[]> bytes;
+  std::size_t size = 0;
+};
+
+thread_local Buffer spareBuffer;
+thread_local std::size_t receiveSize = kStartSize;
+
+class BufferLease {
+ public:
+  BufferLease() {
+    if (spareBuffer.bytes && spareBuffer.size >= receiveSize) {
+      held_ = std::move(spareBuffer);
+      spareBuffer = {};
+      return;
+    }
+    // Out of memory is an error of this exchange, not the end of the run.
+    held_.bytes.reset(new (std::nothrow) std::uint8_t[receiveSize]);
+    if (held_.bytes) held_.size = receiveSize;
+  }
+  BufferLease(const BufferLease&) = delete;
+  BufferLease& operator=(const BufferLease&) = delete;
+  ~BufferLease() {
+    if (held_.bytes && held_.size >= receiveSize && held_.size > spareBuffer.size) {
+      spareBuffer = std::move(held_);
+    }
+  }
+  std::uint8_t* data() const { return held_.bytes.get(); }
+  std::size_t size() const { return held_.size; }
+
+ private:
+  Buffer held_;
+};
+
+// A datagram of length bytes was lost for want of room: the next buffer
+// holds it, rounded up to whole pages.
+void makeRoomFor(std::size_t length) {
+  const std::size_t rounded = (length + kPage - 1) / kPage * kPage;
+  if (rounded > receiveSize) receiveSize = rounded;
+}
 
 }  // namespace
 
 std::uint32_t nextSequence() { return sequenceCounter.fetch_add(1) + 1; }
 
-Error rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload) {
+Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload) {
   auto header = readAt<nlmsghdr>(request);
-  if (!header) return sysError(EINVAL);
+  if (!header) return {sysError(EINVAL)};
+
+  const BufferLease buffer;
+  if (buffer.data() == nullptr) return {sysError(ENOMEM)};
 
   Fd sock(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
-  if (sock.get() < 0) return socketError(errno);
+  if (sock.get() < 0) return {socketError(errno)};
 
   const timeval timeout{kTimeoutSeconds, 0};
   if (::setsockopt(sock.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) != 0 ||
       ::setsockopt(sock.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
-    return socketError(errno);
+    return {socketError(errno)};
   }
 
   sockaddr_nl local{};
   local.nl_family = AF_NETLINK;  // nl_pid 0: the kernel assigns the port id
   if (::bind(sock.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
-    return socketError(errno);
+    return {socketError(errno)};
   }
 
   header->nlmsg_len = static_cast<std::uint32_t>(request.size());
@@ -78,32 +126,36 @@ Error rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onP
     ssize_t sent = ::sendto(sock.get(), request.data(), request.size(), 0,
                             reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel);
     if (sent >= 0) break;
-    if (errno != EINTR) return socketError(errno);
+    if (errno != EINTR) return {socketError(errno)};
   }
 
   sockaddr_nl own{};
   socklen_t ownLength = sizeof own;
   if (::getsockname(sock.get(), reinterpret_cast<sockaddr*>(&own), &ownLength) != 0) {
-    return socketError(errno);
+    return {socketError(errno)};
   }
 
   Answer answer(header->nlmsg_seq, own.nl_pid);
-  std::uint8_t* const buffer = receiveBuffer.data();
   for (;;) {
     sockaddr_nl from{};
     socklen_t fromLength = sizeof from;
     // MSG_TRUNC makes the call give the datagram's real length, so one that
-    // did not fit is seen and refused instead of read as a shorter answer.
-    ssize_t n = ::recvfrom(sock.get(), buffer, kReceiveSize, MSG_TRUNC,
+    // did not fit is seen instead of read as a shorter answer. Peeking at
+    // each length first would cost a call per datagram; a datagram this
+    // large is rare, so losing it and asking again is the cheaper way.
+    ssize_t n = ::recvfrom(sock.get(), buffer.data(), buffer.size(), MSG_TRUNC,
                            reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return socketError(errno);
+      return {socketError(errno)};
     }
-    if (static_cast<std::size_t>(n) > kReceiveSize) return sysError(EINVAL);
+    const auto length = static_cast<std::size_t>(n);
+    if (length > buffer.size()) {
+      makeRoomFor(length);
+      return {sysError(EINVAL), true};
+    }
 
-    Result<Answer::Step> step =
-        answer.feed(Bytes(buffer, static_cast<std::size_t>(n)), from.nl_pid, onPayload);
-    if (!step.ok() || step.value == Answer::Step::Done) return step.error;
+    Result<Answer::Step> step = answer.feed(Bytes(buffer.data(), length), from.nl_pid, onPayload);
+    if (!step.ok() || step.value == Answer::Step::Done) return {std::move(step.error)};
   }
 }

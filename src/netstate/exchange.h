@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <span>
 
 #include "netstate/answer.h"
 #include "netstate/bytes.h"
@@ -16,16 +17,60 @@
 // The next value of the process-wide sequence counter (1 for the first request).
 std::uint32_t nextSequence();
 
+// How one exchange ended: the first error, or the interruption error after a
+// complete but interrupted dump. tooLarge says that a datagram was longer
+// than the receive buffer; the datagram is lost and with it the answer
+// (error is EINVAL then), but the buffer of the next exchange on this thread
+// is already large enough for it.
+struct Exchanged {
+  Error error;
+  bool tooLarge = false;
+};
+
 // Sends request (a whole netlink message; its nlmsg_len, nlmsg_seq and
 // nlmsg_pid are filled here; EINVAL when it is shorter than a header) and
 // hands every data payload of the answer to onPayload, in order of arrival;
-// each view is valid only during its call, and onPayload must not start
-// another exchange (the views share one receive buffer). A datagram larger than the 64 KiB
-// receive buffer is EINVAL, never read cut short. Each send and
-// receive waits at most 60 s (EAGAIN after that). Returns the first error,
-// or the interruption error after a complete but interrupted dump; payloads
-// already handed out stay the caller's to keep or drop.
-Error rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload);
+// each view is valid only during its call. Every exchange receives into a
+// buffer of its own, so onPayload may start another exchange. The buffer
+// starts at 64 KiB; ENOMEM when it cannot be had. Each send and receive
+// waits at most 60 s (EAGAIN after that). Payloads already handed out stay
+// the caller's to keep or drop.
+Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload);
+
+// The exchange as the queries take it, so that a test can stand in for the kernel.
+using ExchangeRef = FunctionRef<Exchanged(std::span<std::uint8_t> request, Answer::PayloadSink onPayload)>;
+
+// How often a query is made again: a dump that ends interrupted (it may lack
+// what changed meanwhile), up to this many attempts in all, the last one's
+// answer then being taken as it is; and an answer lost to a datagram too
+// large for the buffer, up to this many more times with the larger buffer
+// (the state may grow meanwhile), before its EINVAL is taken.
+inline constexpr int kDumpAttempts = 4;
+inline constexpr int kRegrowAttempts = 3;
+
+enum class Repeat { lookup, dump };  // a lookup is never repeated for an interruption
+
+// Runs request through exchange into a collector from makeCollector, and
+// gives what the collector finishes with. Each repetition starts with a new
+// collector, so nothing of a lost or interrupted answer is kept.
+template <class MakeCollector>
+auto runQuery(ExchangeRef exchange, std::span<std::uint8_t> request, Repeat repeat,
+              MakeCollector makeCollector) {
+  int interrupted = 0;
+  int regrown = 0;
+  for (;;) {
+    auto collector = makeCollector();
+    Exchanged e = exchange(request, [&collector](Bytes payload) { collector.add(payload); });
+    if (e.tooLarge && regrown++ < kRegrowAttempts) continue;
+    if (repeat == Repeat::dump && isInterrupted(e.error) && ++interrupted < kDumpAttempts) continue;
+    return std::move(collector).finish(e.error);
+  }
+}
+
+// The real exchange as an object an ExchangeRef can refer to: the queries' default.
+inline constexpr auto kernelExchange = [](std::span<std::uint8_t> request, Answer::PayloadSink onPayload) {
+  return rtnetlinkExchange(request, onPayload);
+};
 
 // A request made of the netlink header and one fixed-size body, with no
 // attributes: the form of the address and route dumps.

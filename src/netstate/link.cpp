@@ -13,7 +13,6 @@
 #include <utility>
 
 #include "netstate/attributes.h"
-#include "netstate/exchange.h"
 
 namespace {
 
@@ -77,6 +76,9 @@ Result<LinkInfo> decodeLinkMessage(Bytes payload) {
       case IFLA_LINK:
         if (auto v = readAt<std::uint32_t>(a.value)) link.parentIndex = *v;
         break;
+      case IFLA_LINK_NETNSID:
+        if (auto v = readAt<std::int32_t>(a.value)) link.parentNamespaceId = *v;
+        break;
       case IFLA_LINKINFO:
         return walkAttributes(a.value, [&](const Attribute& info) -> Error {
           if (info.type == IFLA_INFO_KIND) {
@@ -122,18 +124,14 @@ Result<LinkInfo> SingleLink::finish(const Error& exchange) && {
   return std::move(first_);
 }
 
-Result<std::vector<LinkInfo>> listLinks() {
+Result<std::vector<LinkInfo>> listLinks(ExchangeRef exchange) {
   auto request = linkRequest(NLM_F_REQUEST | NLM_F_DUMP, 0);
-  LinkCollector collector;
-  Error e = rtnetlinkExchange(request, [&](Bytes payload) { collector.add(payload); });
-  return std::move(collector).finish(e);
+  return runQuery(exchange, request, Repeat::dump, [] { return LinkCollector(); });
 }
 
-Result<LinkInfo> linkByIndex(std::uint32_t index) {
+Result<LinkInfo> linkByIndex(std::uint32_t index, ExchangeRef exchange) {
   // ifi_index is signed on the wire; an index above INT32_MAX names no link
   // and the kernel's answer says so.
   auto request = linkRequest(NLM_F_REQUEST | NLM_F_ACK, static_cast<std::int32_t>(index));
-  SingleLink single;
-  Error e = rtnetlinkExchange(request, [&](Bytes payload) { single.add(payload); });
-  return std::move(single).finish(e);
+  return runQuery(exchange, request, Repeat::lookup, [] { return SingleLink(); });
 }

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "netstate/bytes.h"
 #include "netstate/error.h"
+#include "netstate/exchange.h"
 
 struct LinkInfo {
   std::int32_t index = 0;
@@ -16,6 +18,9 @@ struct LinkInfo {
   std::uint32_t mtu = 0;
   std::uint32_t parentIndex = 0;              // IFLA_LINK
   std::string kind = "device";                // IFLA_INFO_KIND without its NUL
+  // IFLA_LINK_NETNSID: present when the parent lives in another namespace,
+  // as the id that this link's namespace gives that one.
+  std::optional<std::int32_t> parentNamespaceId;
 };
 
 // Decodes one RTM_NEWLINK payload (ifinfomsg + attributes). EINVAL when the
@@ -23,8 +28,8 @@ struct LinkInfo {
 // included, is malformed. The record copies what it keeps.
 // IFLA_IFNAME and IFLA_INFO_KIND lose their last byte, whatever it is (the
 // kernel always ends them with a NUL); an empty IFLA_INFO_KIND counts as no
-// kind. IFLA_MTU and IFLA_LINK values under 4 bytes are ignored; longer ones
-// give their first 4. When an attribute comes twice, the last one counts.
+// kind. IFLA_MTU, IFLA_LINK and IFLA_LINK_NETNSID values under 4 bytes are
+// ignored; longer ones give their first 4. When an attribute comes twice, the last one counts.
 Result<LinkInfo> decodeLinkMessage(Bytes payload);
 
 // What listLinks makes of the payloads of its dump, apart from the socket:
@@ -56,11 +61,13 @@ class SingleLink {
   Result<LinkInfo> first_;
 };
 
-// All links of the calling thread's namespace, in the kernel's order. On an
-// interrupted dump the links come with the interruption error; on any other
-// failure the list is empty.
-Result<std::vector<LinkInfo>> listLinks();
+// All links of the calling thread's namespace, in the kernel's order. A dump
+// that ends interrupted is made again, up to kDumpAttempts in all; when every
+// attempt was interrupted the links of the last come with the interruption
+// error. On any other failure the list is empty.
+Result<std::vector<LinkInfo>> listLinks(ExchangeRef exchange = kernelExchange);
 
-// The link with this index, looked up with its own request; any outcome but
-// exactly one decodable link message is a failure (index 0 always fails).
-Result<LinkInfo> linkByIndex(std::uint32_t index);
+// The link with this index, looked up with its own request (never repeated
+// for an interruption: it is no dump); any outcome but exactly one decodable
+// link message is a failure (index 0 always fails).
+Result<LinkInfo> linkByIndex(std::uint32_t index, ExchangeRef exchange = kernelExchange);

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -35,6 +36,13 @@ Result<NamespaceHandle> openNamespace(const std::string& path) {
 Error enterNamespace(NamespaceHandle handle) {
   if (::setns(handle, CLONE_NEWNET) != 0) return sysError(errno);
   return {};
+}
+
+Result<bool> sameNamespace(NamespaceHandle a, NamespaceHandle b) {
+  struct stat sa {};
+  struct stat sb {};
+  if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) return {false, sysError(errno)};
+  return {sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino, {}};
 }
 
 Error closeNamespace(NamespaceHandle& handle) {

@@ -20,3 +20,7 @@ Error enterNamespace(NamespaceHandle handle);
 
 // Closes handle; sets it to -1 on success and leaves it as it was on failure.
 Error closeNamespace(NamespaceHandle& handle);
+
+// Whether two handles are open on the same namespace (the same file: device
+// and inode); the error of fstat when either cannot be looked at.
+Result<bool> sameNamespace(NamespaceHandle a, NamespaceHandle b);

@@ -10,7 +10,6 @@
 #include <cstring>
 
 #include "netstate/attributes.h"
-#include "netstate/exchange.h"
 
 namespace {
 
@@ -134,13 +133,10 @@ Result<std::vector<RouteInfo>> RouteCollector::finish(const Error& exchangeError
   return {std::move(routes_), {}};
 }
 
-Result<std::vector<RouteInfo>> listRoutes() {
+Result<std::vector<RouteInfo>> listRoutes(ExchangeRef exchange) {
   // No table is named: the header byte of each answer decides.
   rtmsg body{};
   body.rtm_family = AF_INET;
   auto request = bodyRequest(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP, body);
-
-  RouteCollector collector;
-  Error exchanged = rtnetlinkExchange(request, [&](Bytes payload) { collector.add(payload); });
-  return collector.finish(exchanged);
+  return runQuery(exchange, request, Repeat::dump, [] { return RouteCollector(); });
 }

@@ -8,6 +8,7 @@
 
 #include "netstate/bytes.h"
 #include "netstate/error.h"
+#include "netstate/exchange.h"
 
 struct RouteInfo {
   std::array<std::uint8_t, 4> dst{};  // 0.0.0.0 without RTA_DST
@@ -23,9 +24,10 @@ struct RouteInfo {
 Result<std::optional<RouteInfo>> decodeRouteMessage(Bytes payload);
 
 // The main-table IPv4 routes of the calling thread's namespace in the
-// kernel's order; on any failure, an interrupted dump included, an empty list
-// and the error.
-Result<std::vector<RouteInfo>> listRoutes();
+// kernel's order; on any failure an empty list and the error. A dump that
+// ends interrupted is made again, up to kDumpAttempts in all; when every
+// attempt was interrupted the list is empty and the error is the interruption.
+Result<std::vector<RouteInfo>> listRoutes(ExchangeRef exchange = kernelExchange);
 
 // The accumulation behind listRoutes, kept apart from the socket so that its
 // rules can be tested with crafted payloads. Payloads go to add() as they

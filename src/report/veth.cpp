@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <optional>
 
 #include "netstate/addr.h"
+#include "netstate/nsid.h"
 #include "netstate/route.h"
 #include "netstate/text.h"
 #include "report/interfaces.h"
@@ -14,14 +16,14 @@
 #include "terminal/safe_name.h"
 #include "terminal/style.h"
 
-Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) {
+Result<std::vector<std::string>> drainEntries(FunctionRef<const dirent*()> next) {
   Result<std::vector<std::string>> result;
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) {
-    result.error = sysError(errno);
-    return result;
-  }
-  while (dirent* e = readdir(d)) {
+  for (;;) {
+    // The end of the directory and a failed read both come as a null entry;
+    // only errno tells them apart, and only if it was cleared before.
+    errno = 0;
+    const dirent* e = next();
+    if (e == nullptr) break;
     std::string_view name = e->d_name;
     if (name == "." || name == "..") continue;
     // Any type counts. An entry removed since the read needs no check here:
@@ -29,27 +31,65 @@ Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) {
     // cost one more call per entry for every veth link.
     result.value.emplace_back(name);
   }
-  closedir(d);
+  if (errno != 0) return {{}, sysError(errno)};
   std::sort(result.value.begin(), result.value.end());
   return result;
 }
 
+Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return {{}, sysError(errno)};
+  auto entries = drainEntries([d]() -> const dirent* { return readdir(d); });
+  closedir(d);
+  return entries;
+}
+
 namespace {
 
-const LinkInfo* findPartner(const std::vector<LinkInfo>& links, const LinkInfo& start) {
-  // The parent index is all there is to match on: it is counted in the
-  // partner's namespace, so another veth there may carry the same number.
-  const auto partner = std::find_if(links.begin(), links.end(), [&start](const LinkInfo& l) {
-    return l.kind == "veth" && l.parentIndex == static_cast<std::uint32_t>(start.index);
+// Whether a candidate, a veth of the entered namespace whose parent index is
+// the start link's index, has its parent in the start namespace. The index
+// alone is not enough: it is counted in the namespace where the parent
+// lives, so a pair between two other namespaces can carry the same number.
+// Only where the kernel cannot tell does the index decide alone.
+class ParentCheck {
+ public:
+  ParentCheck(NamespaceHandle entered, NamespaceHandle origNS) : entered_(entered), origNS_(origNS) {}
+
+  bool parentInStart(const LinkInfo& candidate) {
+    if (!candidate.parentNamespaceId) {
+      // The parent lives beside the candidate, in the entered namespace.
+      auto same = sameNamespace(entered_, origNS_);
+      return !same.ok() || same.value;
+    }
+    // The dump that showed the candidate made the entered namespace give the
+    // start namespace an id if any of its links has a parent there, so "no
+    // id" means this parent lives elsewhere. Asked once per namespace.
+    if (!startId_) startId_ = namespaceIdOf(origNS_);
+    if (!startId_->ok()) return true;
+    return startId_->value != kNoNamespaceId && startId_->value == *candidate.parentNamespaceId;
+  }
+
+ private:
+  NamespaceHandle entered_;
+  NamespaceHandle origNS_;
+  std::optional<Result<std::int32_t>> startId_;
+};
+
+const LinkInfo* findPartner(const std::vector<LinkInfo>& links, const LinkInfo& start, ParentCheck& check) {
+  const auto partner = std::find_if(links.begin(), links.end(), [&](const LinkInfo& l) {
+    return l.kind == "veth" && l.parentIndex == static_cast<std::uint32_t>(start.index) &&
+           check.parentInStart(l);
   });
   return partner == links.end() ? nullptr : &*partner;
 }
 
-// Runs with the thread inside the namespace of entry.
-bool reportFromInside(const LinkInfo& link, const std::string& entry) {
+// Runs with the thread inside the namespace of entry, whose handle is nsHandle.
+bool reportFromInside(const LinkInfo& link, const std::string& entry, NamespaceHandle nsHandle,
+                      NamespaceHandle origNS) {
   auto remoteLinks = listLinks();
   if (!remoteLinks.ok()) return false;
-  const LinkInfo* rl = findPartner(remoteLinks.value, link);
+  ParentCheck check(nsHandle, origNS);
+  const LinkInfo* rl = findPartner(remoteLinks.value, link, check);
   if (rl == nullptr) return false;
 
   const std::string shownEntry = safeName(entry);
@@ -84,7 +124,7 @@ void reportVethPeer(const LinkInfo& link, NamespaceHandle origNS) {
         (void)closeNamespace(nsHandle.value);
         continue;
       }
-      peerFound = reportFromInside(link, entry);
+      peerFound = reportFromInside(link, entry, nsHandle.value, origNS);
       (void)closeNamespace(nsHandle.value);
       (void)enterNamespace(origNS);
       if (peerFound) break;

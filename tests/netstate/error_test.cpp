@@ -63,13 +63,22 @@ TEST(ErrorText, SystemErrorWinsOverOwnText) {
       {"system error", sysError(ENOENT), "no such file or directory"},
       {"own text", textError("Wrong Seq nr 8, expected 7"), "Wrong Seq nr 8, expected 7"},
       {"interrupted dump", interruptedError(), "results may be incomplete or inconsistent"},
-      {"both set", Error{EPERM, "ignored"}, "operation not permitted"},
+      {"both set", Error{Error::Kind::system, EPERM, "ignored"}, "operation not permitted"},
       {"unknown errno", sysError(200), "errno 200"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(errorText(c.error), c.text);
   }
+}
+
+// The interruption is told apart by its kind, so an own text that happens to
+// read the same is not taken for it.
+TEST(Error, InterruptionIsAKindNotAText) {
+  EXPECT_TRUE(isInterrupted(interruptedError()));
+  EXPECT_FALSE(isInterrupted(textError(std::string(kInterruptedText))));
+  EXPECT_FALSE(isInterrupted(sysError(EAGAIN)));
+  EXPECT_FALSE(isInterrupted(Error{}));
 }
 
 }  // namespace

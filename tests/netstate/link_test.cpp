@@ -60,36 +60,42 @@ TEST(DecodeLinkMessage, FieldsFromTheirAttributes) {
       {"loopback: all-zero address is empty, no kind is a device",
        cat({ifinfo(1, IFF_UP | IFF_LOOPBACK), attr(IFLA_IFNAME, cstr("lo")),
             attr(IFLA_MTU, u32(65536)), attr(IFLA_ADDRESS, V(6, 0))}),
-       {1, "lo", true, {}, 65536, 0, "device"}},
+       {1, "lo", true, {}, 65536, 0, "device", std::nullopt}},
       {"no attributes at all", ifinfo(4),
-       {4, "", false, {}, 0, 0, "device"}},
+       {4, "", false, {}, 0, 0, "device", std::nullopt}},
       {"20-byte address kept whole",
-       cat({ifinfo(2), attr(IFLA_ADDRESS, addr20)}), {2, "", false, addr20, 0, 0, "device"}},
+       cat({ifinfo(2), attr(IFLA_ADDRESS, addr20)}), {2, "", false, addr20, 0, 0, "device", std::nullopt}},
       {"non-zero 4-byte tunnel address",
        cat({ifinfo(3), attr(IFLA_ADDRESS, {10, 0, 0, 1})}),
-       {3, "", false, {10, 0, 0, 1}, 0, 0, "device"}},
+       {3, "", false, {10, 0, 0, 1}, 0, 0, "device", std::nullopt}},
       {"address with a zero first byte is not all zero",
        cat({ifinfo(3), attr(IFLA_ADDRESS, {0, 0, 0, 0, 0, 1})}),
-       {3, "", false, {0, 0, 0, 0, 0, 1}, 0, 0, "device"}},
+       {3, "", false, {0, 0, 0, 0, 0, 1}, 0, 0, "device", std::nullopt}},
       {"running but down: only IFF_UP counts",
        cat({ifinfo(6, IFF_RUNNING | IFF_MULTICAST), attr(IFLA_IFNAME, cstr("eth1"))}),
-       {6, "eth1", false, {}, 0, 0, "device"}},
+       {6, "eth1", false, {}, 0, 0, "device", std::nullopt}},
       {"LINKINFO without a kind",
        cat({ifinfo(7), nest(IFLA_LINKINFO, {attr(IFLA_INFO_DATA, u32(1))})}),
-       {7, "", false, {}, 0, 0, "device"}},
+       {7, "", false, {}, 0, 0, "device", std::nullopt}},
       {"empty kind counts as none",
        cat({ifinfo(7), nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND)})}),
-       {7, "", false, {}, 0, 0, "device"}},
+       {7, "", false, {}, 0, 0, "device", std::nullopt}},
       {"empty name value", cat({ifinfo(8), attr(IFLA_IFNAME)}),
-       {8, "", false, {}, 0, 0, "device"}},
+       {8, "", false, {}, 0, 0, "device", std::nullopt}},
       {"MTU and IFLA_LINK under 4 bytes are ignored",
        cat({ifinfo(8), attr(IFLA_MTU, {0xdc, 0x05}), attr(IFLA_LINK, {1})}),
-       {8, "", false, {}, 0, 0, "device"}},
+       {8, "", false, {}, 0, 0, "device", std::nullopt}},
       {"kind is compared whole: a longer kind stays itself",
        cat({ifinfo(9), nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND, cstr("vethx"))})}),
-       {9, "", false, {}, 0, 0, "vethx"}},
+       {9, "", false, {}, 0, 0, "vethx", std::nullopt}},
+      {"parent in another namespace: its id is kept",
+       cat({ifinfo(10), attr(IFLA_LINK, u32(7)), attr(IFLA_LINK_NETNSID, i32(0))}),
+       {10, "", false, {}, 0, 7, "device", 0}},
+      {"IFLA_LINK_NETNSID under 4 bytes is ignored",
+       cat({ifinfo(10), attr(IFLA_LINK_NETNSID, {1, 0})}),
+       {10, "", false, {}, 0, 0, "device", std::nullopt}},
       {"negative ifi_index is kept as sent", ifinfo(-3),
-       {-3, "", false, {}, 0, 0, "device"}},
+       {-3, "", false, {}, 0, 0, "device", std::nullopt}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -102,6 +108,7 @@ TEST(DecodeLinkMessage, FieldsFromTheirAttributes) {
     EXPECT_EQ(r.value.mtu, c.want.mtu);
     EXPECT_EQ(r.value.parentIndex, c.want.parentIndex);
     EXPECT_EQ(r.value.kind, c.want.kind);
+    EXPECT_EQ(r.value.parentNamespaceId, c.want.parentNamespaceId);
   }
 }
 

@@ -1,0 +1,210 @@
+// How the queries repeat an exchange: a fake stands in for the kernel and
+// plays one scripted answer per attempt.
+#include <gtest/gtest.h>
+#include <linux/if_addr.h>
+#include <linux/net_namespace.h>
+#include <net/if.h>
+
+#include <cerrno>
+#include <string>
+#include <vector>
+
+#include "netstate/addr.h"
+#include "netstate/exchange.h"
+#include "netstate/link.h"
+#include "netstate/netlink_builders.h"
+#include "netstate/nsid.h"
+#include "netstate/route.h"
+
+using namespace nlb;
+
+namespace {
+
+struct Attempt {
+  std::vector<V> payloads;
+  Exchanged end;
+};
+
+// Plays attempts in order, one per exchange; past the script every exchange
+// fails, so a query that asks once too often shows it.
+class FakeKernel {
+ public:
+  explicit FakeKernel(std::vector<Attempt> script) : script_(std::move(script)) {}
+  Exchanged operator()(std::span<std::uint8_t> /*request*/, Answer::PayloadSink onPayload) {
+    const std::size_t at = calls_++;
+    if (at >= script_.size()) return {sysError(ENOTRECOVERABLE)};
+    for (const V& p : script_[at].payloads) onPayload(p);
+    return script_[at].end;
+  }
+  int calls() const { return static_cast<int>(calls_); }
+
+ private:
+  std::vector<Attempt> script_;
+  std::size_t calls_ = 0;
+};
+
+const Exchanged kWhole{};
+const Exchanged kInterrupted{interruptedError()};
+const Exchanged kTooLarge{sysError(EINVAL), true};
+
+V link(int index, const char* name) { return cat({ifinfo(index, IFF_UP), attr(IFLA_IFNAME, cstr(name))}); }
+V address(int index, std::uint8_t last) {
+  return cat({nlb::ifaddr(AF_INET, 24, index), attr(IFA_ADDRESS, {10, 0, 0, last})});
+}
+V route(std::uint8_t third) {
+  return cat({rtmsgHeader(AF_INET, 24, RT_TABLE_MAIN), attr(RTA_DST, {10, 0, third, 0})});
+}
+
+std::vector<std::string> names(const std::vector<LinkInfo>& links) {
+  std::vector<std::string> out;
+  for (const auto& l : links) out.push_back(l.name);
+  return out;
+}
+
+TEST(Query, InterruptedDumpIsMadeAgain) {
+  // Each later attempt sees a state that has moved on; only the answer of the
+  // attempt that is taken may show, never a mix.
+  FakeKernel twice({{{link(1, "lo"), link(2, "old")}, kInterrupted},
+                    {{link(1, "lo")}, kInterrupted},
+                    {{link(1, "lo"), link(3, "new")}, kWhole}});
+  auto links = listLinks(twice);
+  EXPECT_TRUE(links.ok());
+  EXPECT_EQ(names(links.value), (std::vector<std::string>{"lo", "new"}));
+  EXPECT_EQ(twice.calls(), 3);
+
+  std::vector<Attempt> always(4, Attempt{{link(1, "lo")}, kInterrupted});
+  always.back().payloads.push_back(link(2, "eth0"));
+  FakeKernel four(always);
+  links = listLinks(four);
+  EXPECT_EQ(four.calls(), kDumpAttempts);
+  EXPECT_TRUE(isInterrupted(links.error));
+  EXPECT_EQ(names(links.value), (std::vector<std::string>{"lo", "eth0"}));  // the last attempt's
+}
+
+TEST(Query, EveryDumpRepeatsAndKeepsItsOwnRuleAfterFourInterruptions) {
+  FakeKernel addrsThenWhole({{{address(2, 1)}, kInterrupted}, {{address(2, 2), address(3, 9)}, kWhole}});
+  LinkInfo eth;
+  eth.index = 2;
+  auto addrs = listAddrs(eth, addrsThenWhole);
+  ASSERT_TRUE(addrs.ok());
+  ASSERT_EQ(addrs.value.size(), 1U);
+  EXPECT_EQ(addrs.value[0].address[3], 2);
+
+  FakeKernel addrsAlways(std::vector<Attempt>(4, Attempt{{address(2, 1)}, kInterrupted}));
+  addrs = listAddrs(eth, addrsAlways);
+  EXPECT_EQ(addrsAlways.calls(), kDumpAttempts);
+  EXPECT_TRUE(isInterrupted(addrs.error));  // the caller then shows no address lines
+
+  FakeKernel routesThenWhole({{{route(1)}, kInterrupted}, {{route(2)}, kWhole}});
+  auto routes = listRoutes(routesThenWhole);
+  ASSERT_TRUE(routes.ok());
+  ASSERT_EQ(routes.value.size(), 1U);
+  EXPECT_EQ(routes.value[0].dst[2], 2);
+
+  FakeKernel routesAlways(std::vector<Attempt>(4, Attempt{{route(1)}, kInterrupted}));
+  routes = listRoutes(routesAlways);
+  EXPECT_EQ(routesAlways.calls(), kDumpAttempts);
+  EXPECT_TRUE(isInterrupted(routes.error));
+  EXPECT_TRUE(routes.value.empty());
+}
+
+TEST(Query, LookupsAreNotRepeatedForAnInterruption) {
+  FakeKernel once({{{link(3, "eth0")}, kInterrupted}, {{link(3, "eth0")}, kWhole}});
+  EXPECT_TRUE(isInterrupted(linkByIndex(3, once).error));
+  EXPECT_EQ(once.calls(), 1);
+
+  FakeKernel nsid({{{}, kInterrupted}});
+  EXPECT_TRUE(isInterrupted(namespaceIdOf(5, nsid).error));
+  EXPECT_EQ(nsid.calls(), 1);
+}
+
+TEST(Query, AnswerLostToATooLargeDatagramIsAskedForAgain) {
+  // The records of the lost answer are dropped: nothing is listed twice.
+  FakeKernel grows({{{link(1, "lo")}, kTooLarge}, {{link(1, "lo"), link(2, "big0")}, kWhole}});
+  auto links = listLinks(grows);
+  EXPECT_TRUE(links.ok());
+  EXPECT_EQ(names(links.value), (std::vector<std::string>{"lo", "big0"}));
+
+  FakeKernel lookup({{{}, kTooLarge}, {{link(2, "big0")}, kWhole}});
+  auto one = linkByIndex(2, lookup);
+  EXPECT_TRUE(one.ok());
+  EXPECT_EQ(one.value.name, "big0");
+
+  // The state may keep growing; after a few tries the loss is the answer.
+  FakeKernel never(std::vector<Attempt>(1 + kRegrowAttempts, Attempt{{link(1, "lo")}, kTooLarge}));
+  links = listLinks(never);
+  EXPECT_EQ(never.calls(), 1 + kRegrowAttempts);
+  EXPECT_EQ(links.error.sys, EINVAL);
+  EXPECT_TRUE(links.value.empty());
+
+  // A loss and an interruption are counted apart.
+  FakeKernel both({{{}, kTooLarge}, {{link(1, "lo")}, kInterrupted}, {{link(1, "lo")}, kWhole}});
+  EXPECT_TRUE(listLinks(both).ok());
+  EXPECT_EQ(both.calls(), 3);
+}
+
+V nsidMessage(std::initializer_list<V> attrs) {
+  V out = pad4(V{AF_UNSPEC});
+  for (const V& a : attrs) out = cat({out, a});
+  return out;
+}
+
+TEST(NamespaceId, DecodesTheIdOrFails) {
+  struct Case {
+    const char* why;
+    V payload;
+    int sys;
+    std::int32_t id;
+  };
+  const Case cases[] = {
+      {"an id", nsidMessage({attr(NETNSA_NSID, i32(3))}), 0, 3},
+      {"no id given yet", nsidMessage({attr(NETNSA_NSID, i32(NETNSA_NSID_NOT_ASSIGNED))}), 0, kNoNamespaceId},
+      {"other attributes around it", nsidMessage({attr(NETNSA_CURRENT_NSID, i32(9)), attr(NETNSA_NSID, i32(0))}), 0,
+       0},
+      {"no NETNSA_NSID", nsidMessage({attr(NETNSA_CURRENT_NSID, i32(9))}), EINVAL, 0},
+      {"NETNSA_NSID too short", nsidMessage({attr(NETNSA_NSID, {1, 0})}), EINVAL, 0},
+      {"header cut short", V{AF_UNSPEC, 0}, EINVAL, 0},
+      {"torn attribute", cut(nsidMessage({attr(NETNSA_NSID, i32(3))}), 1), EINVAL, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    auto r = decodeNamespaceIdMessage(c.payload);
+    EXPECT_EQ(r.error.sys, c.sys);
+    if (c.sys == 0) {
+      EXPECT_EQ(r.value, c.id);
+    }
+  }
+
+  FakeKernel none({{{}, kWhole}});
+  EXPECT_EQ(namespaceIdOf(5, none).error.sys, ENODATA);
+  FakeKernel two({{{nsidMessage({attr(NETNSA_NSID, i32(1))}), nsidMessage({attr(NETNSA_NSID, i32(2))})}, kWhole}});
+  EXPECT_EQ(namespaceIdOf(5, two).error.sys, EINVAL);
+  FakeKernel refused({{{}, {sysError(EINVAL)}}});
+  EXPECT_EQ(namespaceIdOf(5, refused).error.sys, EINVAL);
+}
+
+// On the real kernel of the namespace the tests run in (no privilege needed):
+// a sink that makes a query of its own must not change the datagram it is
+// reading, since every exchange receives into a buffer of its own.
+TEST(KernelExchange, PayloadSinkMayStartAnExchange) {
+  auto probe = listLinks();
+  if (!probe.ok()) GTEST_SKIP() << "no rtnetlink here";
+
+  auto request = bodyRequest(RTM_GETLINK, NLM_F_REQUEST | NLM_F_DUMP, ifinfomsg{});
+  int payloads = 0;
+  bool unchanged = true;
+  Exchanged e = rtnetlinkExchange(request, [&](Bytes payload) {
+    const V before(payload.begin(), payload.end());
+    auto inner = listLinks();
+    EXPECT_TRUE(inner.ok());
+    unchanged = unchanged && V(payload.begin(), payload.end()) == before;
+    ++payloads;
+  });
+  EXPECT_FALSE(e.error);
+  EXPECT_GT(payloads, 0);
+  EXPECT_TRUE(unchanged) << "the nested exchange overwrote the outer answer";
+
+  EXPECT_EQ(namespaceIdOf(-1).error.sys, EBADF);
+}
+
+}  // namespace
