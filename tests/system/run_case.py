@@ -26,6 +26,9 @@ The scripts see these variables:
   PYTHON         the Python interpreter running this harness
   CASE_DIR       the case directory (also the working directory)
   SCRATCH        an empty directory for the case's files, removed afterwards
+  NOTES          a file for what a case reports without asserting it (counts
+                 that depend on the machine); printed after the case, never
+                 compared
 
 With --sanitized any sanitizer report fails the case: reports written to
 /run/lsnet-sanitizer/ are collected, and a run-time error message on the
@@ -144,6 +147,7 @@ def main():
             "OUT_DIR": out,
             "SCRATCH": scratch,
             "SANITIZER_DIR": SANITIZER_DIR,
+            "NOTES": os.path.join(out, "notes"),
         }
         if args.dynamic:
             env["LSNET_DYNAMIC"] = os.path.abspath(args.dynamic)
@@ -162,6 +166,10 @@ def main():
             "status": read(os.path.join(out, "status")).strip() or b"0",
         }
         findings = sanitizer_findings(out, got["stderr"]) if args.sanitized else []
+        notes = read(os.path.join(out, "notes")).decode(errors="replace")
+
+    for line in notes.splitlines():
+        print("note:", line)
 
     failed = bool(findings)
     for text in findings:

@@ -1,0 +1,7 @@
+# 20,000 entries with long names in the namespace directory: the peer search
+# of veth0 holds all their names at once, several MB, while the rest of the
+# report needs little.
+ip link add veth0 address 02:00:00:00:09:01 type veth peer name veth1 address 02:00:00:00:09:02
+"$PYTHON" -c '
+for i in range(20000):
+    open("/run/netns/%05d-%s" % (i, "n" * 200), "w").close()'
