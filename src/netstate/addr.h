@@ -28,7 +28,7 @@ Result<std::optional<AddrInfo>> readAddrMessage(Bytes payload, std::int32_t link
 // the addresses so far and EINVAL. A dump that ends interrupted is made
 // again, up to kDumpAttempts in all; when every attempt was interrupted the
 // addresses of the last come with the interruption error.
-Result<std::vector<AddrInfo>> listAddrs(const LinkInfo& link, ExchangeRef exchange = kernelExchange);
+Result<std::vector<AddrInfo>> listAddrs(const LinkInfo& link, ExchangeRef exchange = kKernelExchange);
 
 // The accumulation behind listAddrs, kept apart from the socket so that its
 // rules can be tested with crafted payloads. Payloads go to add() as they

@@ -68,7 +68,7 @@ auto runQuery(ExchangeRef exchange, std::span<std::uint8_t> request, Repeat repe
 }
 
 // The real exchange as an object an ExchangeRef can refer to: the queries' default.
-inline constexpr auto kernelExchange = [](std::span<std::uint8_t> request, Answer::PayloadSink onPayload) {
+inline constexpr auto kKernelExchange = [](std::span<std::uint8_t> request, Answer::PayloadSink onPayload) {
   return rtnetlinkExchange(request, onPayload);
 };
 

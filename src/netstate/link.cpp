@@ -48,6 +48,17 @@ std::array<std::uint8_t, sizeof(LinkRequest)> linkRequest(std::uint16_t flags,
   return bytes;
 }
 
+// The kind nested in IFLA_LINKINFO; an empty one counts as none.
+Error readKind(Bytes linkInfo, std::string& kind) {
+  return walkAttributes(linkInfo, [&kind](const Attribute& info) -> Error {
+    if (info.type == IFLA_INFO_KIND) {
+      std::string value = withoutLastByte(info.value);
+      kind = value.empty() ? "device" : std::move(value);
+    }
+    return {};
+  });
+}
+
 }  // namespace
 
 Result<LinkInfo> decodeLinkMessage(Bytes payload) {
@@ -80,13 +91,7 @@ Result<LinkInfo> decodeLinkMessage(Bytes payload) {
         if (auto v = readAt<std::int32_t>(a.value)) link.parentNamespaceId = *v;
         break;
       case IFLA_LINKINFO:
-        return walkAttributes(a.value, [&](const Attribute& info) -> Error {
-          if (info.type == IFLA_INFO_KIND) {
-            std::string kind = withoutLastByte(info.value);
-            link.kind = kind.empty() ? "device" : std::move(kind);
-          }
-          return {};
-        });
+        return readKind(a.value, link.kind);
       default:
         break;
     }

@@ -65,9 +65,9 @@ class SingleLink {
 // that ends interrupted is made again, up to kDumpAttempts in all; when every
 // attempt was interrupted the links of the last come with the interruption
 // error. On any other failure the list is empty.
-Result<std::vector<LinkInfo>> listLinks(ExchangeRef exchange = kernelExchange);
+Result<std::vector<LinkInfo>> listLinks(ExchangeRef exchange = kKernelExchange);
 
 // The link with this index, looked up with its own request (never repeated
 // for an interruption: it is no dump); any outcome but exactly one decodable
 // link message is a failure (index 0 always fails).
-Result<LinkInfo> linkByIndex(std::uint32_t index, ExchangeRef exchange = kernelExchange);
+Result<LinkInfo> linkByIndex(std::uint32_t index, ExchangeRef exchange = kKernelExchange);

@@ -34,4 +34,4 @@ class SingleNamespaceId {
 // The id that the calling thread's namespace gives the namespace of target,
 // or kNoNamespaceId when it has given it none. One lookup (RTM_GETNSID with
 // NETNSA_FD); it gives no id where there was none.
-Result<std::int32_t> namespaceIdOf(NamespaceHandle target, ExchangeRef exchange = kernelExchange);
+Result<std::int32_t> namespaceIdOf(NamespaceHandle target, ExchangeRef exchange = kKernelExchange);

@@ -27,7 +27,7 @@ Result<std::optional<RouteInfo>> decodeRouteMessage(Bytes payload);
 // kernel's order; on any failure an empty list and the error. A dump that
 // ends interrupted is made again, up to kDumpAttempts in all; when every
 // attempt was interrupted the list is empty and the error is the interruption.
-Result<std::vector<RouteInfo>> listRoutes(ExchangeRef exchange = kernelExchange);
+Result<std::vector<RouteInfo>> listRoutes(ExchangeRef exchange = kKernelExchange);
 
 // The accumulation behind listRoutes, kept apart from the socket so that its
 // rules can be tested with crafted payloads. Payloads go to add() as they
