@@ -11,7 +11,7 @@
 
 #include "exchange_outcome.h"
 #include "fuzz_input.h"
-#include "netstate/addr.h"
+#include "netparse/addr.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);

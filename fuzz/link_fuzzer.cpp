@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "fuzz_input.h"
-#include "netstate/link.h"
+#include "netparse/link.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Result<LinkInfo> r = decodeLinkMessage(Bytes(data, size));

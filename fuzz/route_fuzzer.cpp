@@ -11,7 +11,7 @@
 
 #include "exchange_outcome.h"
 #include "fuzz_input.h"
-#include "netstate/route.h"
+#include "netparse/route.h"
 
 namespace {
 

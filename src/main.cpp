@@ -1,9 +1,11 @@
 // lsnet: the network state of the namespace it starts in.
+#include <unistd.h>
+
 #include <new>
 
 #include "cli/command_line.h"
-#include "netstate/error.h"
-#include "netstate/link.h"
+#include "netparse/error.h"
+#include "netstate/kernel.h"
 #include "netstate/namespace.h"
 #include "report/interfaces.h"
 #include "report/routes.h"
@@ -12,8 +14,8 @@
 namespace {
 
 // Output that never arrived must not pass for a report that did.
-int finish(int status) {
-  if (int e = flushOutput(); e != 0) {
+int finish(Output& out, int status) {
+  if (int e = out.flush(); e != 0) {
     writeError("write error: " + errnoText(e) + "\n");
     return 1;
   }
@@ -24,29 +26,30 @@ int finish(int status) {
 // formatted is still the user's; the rest of the report is lost, which the
 // status and the message say, as after a failed write. The message of a
 // failed flush needs memory too; without it only this one is written.
-int outOfMemory() noexcept {
+int outOfMemory(Output& out) noexcept {
   try {
-    (void)finish(1);
+    (void)finish(out, 1);
   } catch (const std::bad_alloc&) {
   }
   writeError("out of memory\n");
   return 1;
 }
 
-int run(const std::unordered_set<std::string>& ifaceFilter) {
+int run(Output& out, const std::unordered_set<std::string>& ifaceFilter) {
+  SystemKernel kernel;
   auto origNS = currentNamespace();
   if (!origNS.ok()) {
-    printLine({"Error getting current namespace:", errorText(origNS.error)});
+    out.printLine({"Error getting current namespace:", errorText(origNS.error)});
     return 1;
   }
-  auto links = listLinks();
+  auto links = kernel.listLinks();
   if (!links.ok()) {
-    printLine({"Error listing links:", errorText(links.error)});
+    out.printLine({"Error listing links:", errorText(links.error)});
     (void)closeNamespace(origNS.value);
     return 1;
   }
-  reportInterfaces(links.value, ifaceFilter, origNS.value);
-  reportMainRoutes();
+  reportInterfaces(out, kernel, links.value, ifaceFilter, origNS.value);
+  reportMainRoutes(out, kernel);
   (void)closeNamespace(origNS.value);
   return 0;
 }
@@ -59,9 +62,10 @@ int main(int argc, char** argv) {
     writeError(start.errText);
     return start.exitStatus;
   }
+  Output out(STDOUT_FILENO);
   try {
-    return finish(run(start.ifaceFilter));
+    return finish(out, run(out, start.ifaceFilter));
   } catch (const std::bad_alloc&) {
-    return outOfMemory();
+    return outOfMemory(out);
   }
 }

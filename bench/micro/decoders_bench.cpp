@@ -16,10 +16,10 @@
 #include <utility>
 #include <vector>
 
-#include "netstate/addr.h"
-#include "netstate/answer.h"
-#include "netstate/link.h"
-#include "netstate/route.h"
+#include "netparse/addr.h"
+#include "netparse/answer.h"
+#include "netparse/link.h"
+#include "netparse/route.h"
 
 namespace {
 

@@ -27,8 +27,9 @@ CommandLine readCommandLine(int argc, const char* const* argv) {
     std::string_view s = argv[i];
     if (s.size() < 2 || s[0] != '-') break;
     if (s == "--") break;
+    // Never empty: "--" has ended the reading, and "-" is too short.
     std::string_view name = s.substr(s[1] == '-' ? 2 : 1);
-    if (name.empty() || name[0] == '-' || name[0] == '=') {
+    if (name[0] == '-' || name[0] == '=') {
       return failure("bad flag syntax: " + std::string(s));
     }
     ++i;

@@ -3,16 +3,13 @@
 // thread is in at that moment.
 #pragma once
 
-#include <linux/netlink.h>
-
-#include <array>
 #include <cstdint>
-#include <cstring>
 #include <span>
 
-#include "netstate/answer.h"
-#include "netstate/bytes.h"
-#include "netstate/error.h"
+#include "netparse/answer.h"
+#include "netparse/bytes.h"
+#include "netparse/function_ref.h"
+#include "netparse/error.h"
 
 // The next value of the process-wide sequence counter (1 for the first request).
 std::uint32_t nextSequence();
@@ -71,18 +68,3 @@ auto runQuery(ExchangeRef exchange, std::span<std::uint8_t> request, Repeat repe
 inline constexpr auto kKernelExchange = [](std::span<std::uint8_t> request, Answer::PayloadSink onPayload) {
   return rtnetlinkExchange(request, onPayload);
 };
-
-// A request made of the netlink header and one fixed-size body, with no
-// attributes: the form of the address and route dumps.
-template <class Body>
-std::array<std::uint8_t, NLMSG_SPACE(sizeof(Body))> bodyRequest(std::uint16_t type, std::uint16_t flags,
-                                                                 const Body& body) {
-  nlmsghdr header{};
-  header.nlmsg_len = NLMSG_LENGTH(sizeof(Body));
-  header.nlmsg_type = type;
-  header.nlmsg_flags = flags;
-  std::array<std::uint8_t, NLMSG_SPACE(sizeof(Body))> request{};
-  std::memcpy(request.data(), &header, sizeof header);
-  std::memcpy(request.data() + NLMSG_HDRLEN, &body, sizeof body);
-  return request;
-}

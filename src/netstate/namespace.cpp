@@ -1,10 +1,12 @@
 #include "netstate/namespace.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 
@@ -49,4 +51,32 @@ Error closeNamespace(NamespaceHandle& handle) {
   if (::close(handle) != 0) return sysError(errno);
   handle = -1;
   return {};
+}
+
+Result<std::vector<std::string>> drainEntries(FunctionRef<const dirent*()> next) {
+  Result<std::vector<std::string>> result;
+  for (;;) {
+    // The end of the directory and a failed read both come as a null entry;
+    // only errno tells them apart, and only if it was cleared before.
+    errno = 0;
+    const dirent* e = next();
+    if (e == nullptr) break;
+    std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    // Any type counts. An entry removed since the read needs no check here:
+    // its open in the scan fails and skips it. A stat of each entry would
+    // cost one more call per entry for every veth link.
+    result.value.emplace_back(name);
+  }
+  if (errno != 0) return {{}, sysError(errno)};
+  std::sort(result.value.begin(), result.value.end());
+  return result;
+}
+
+Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) {
+  DIR* d = opendir(dir.c_str());
+  if (d == nullptr) return {{}, sysError(errno)};
+  auto entries = drainEntries([d]() -> const dirent* { return readdir(d); });
+  closedir(d);
+  return entries;
 }

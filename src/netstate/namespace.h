@@ -1,9 +1,13 @@
-// Handles on network-namespace files.
+// Handles on network-namespace files, and the directory of named namespaces.
 #pragma once
 
-#include <string>
+#include <dirent.h>
 
-#include "netstate/error.h"
+#include <string>
+#include <vector>
+
+#include "netparse/error.h"
+#include "netparse/function_ref.h"
 
 using NamespaceHandle = int;  // an open descriptor, or -1
 
@@ -24,3 +28,13 @@ Error closeNamespace(NamespaceHandle& handle);
 // Whether two handles are open on the same namespace (the same file: device
 // and inode); the error of fstat when either cannot be looked at.
 Result<bool> sameNamespace(NamespaceHandle a, NamespaceHandle b);
+
+// The entry names of dir in byte order, "." and ".." left out, whatever their
+// type. An entry that vanishes after the read is still listed; whoever opens
+// it then fails and skips it. An error when dir cannot be read, also midway.
+Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir);
+
+// The directory walk behind readNamespaceEntries, over a readdir-like next():
+// an entry, or null at the end or on a failure, which errno tells apart. A
+// failed read is an error, never a short list.
+Result<std::vector<std::string>> drainEntries(FunctionRef<const dirent*()> next);

@@ -1,48 +1,15 @@
 #include "report/veth.h"
 
-#include <dirent.h>
-
 #include <algorithm>
-#include <cerrno>
+#include <cstdint>
 #include <optional>
+#include <string>
+#include <vector>
 
-#include "netstate/addr.h"
-#include "netstate/nsid.h"
-#include "netstate/route.h"
-#include "netstate/text.h"
-#include "report/interfaces.h"
-#include "report/routes.h"
-#include "terminal/output.h"
+#include "netparse/nsid.h"
+#include "report/lines.h"
 #include "terminal/safe_name.h"
 #include "terminal/style.h"
-
-Result<std::vector<std::string>> drainEntries(FunctionRef<const dirent*()> next) {
-  Result<std::vector<std::string>> result;
-  for (;;) {
-    // The end of the directory and a failed read both come as a null entry;
-    // only errno tells them apart, and only if it was cleared before.
-    errno = 0;
-    const dirent* e = next();
-    if (e == nullptr) break;
-    std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
-    // Any type counts. An entry removed since the read needs no check here:
-    // its open in the scan fails and skips it. A stat of each entry would
-    // cost one more call per entry for every veth link.
-    result.value.emplace_back(name);
-  }
-  if (errno != 0) return {{}, sysError(errno)};
-  std::sort(result.value.begin(), result.value.end());
-  return result;
-}
-
-Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return {{}, sysError(errno)};
-  auto entries = drainEntries([d]() -> const dirent* { return readdir(d); });
-  closedir(d);
-  return entries;
-}
 
 namespace {
 
@@ -53,23 +20,25 @@ namespace {
 // Only where the kernel cannot tell does the index decide alone.
 class ParentCheck {
  public:
-  ParentCheck(NamespaceHandle entered, NamespaceHandle origNS) : entered_(entered), origNS_(origNS) {}
+  ParentCheck(Kernel& kernel, NamespaceHandle entered, NamespaceHandle origNS)
+      : kernel_(kernel), entered_(entered), origNS_(origNS) {}
 
   bool parentInStart(const LinkInfo& candidate) {
     if (!candidate.parentNamespaceId) {
       // The parent lives beside the candidate, in the entered namespace.
-      auto same = sameNamespace(entered_, origNS_);
+      auto same = kernel_.sameNamespace(entered_, origNS_);
       return !same.ok() || same.value;
     }
     // The dump that showed the candidate made the entered namespace give the
     // start namespace an id if any of its links has a parent there, so "no
     // id" means this parent lives elsewhere. Asked once per namespace.
-    if (!startId_) startId_ = namespaceIdOf(origNS_);
+    if (!startId_) startId_ = kernel_.namespaceIdOf(origNS_);
     if (!startId_->ok()) return true;
     return startId_->value != kNoNamespaceId && startId_->value == *candidate.parentNamespaceId;
   }
 
  private:
+  Kernel& kernel_;
   NamespaceHandle entered_;
   NamespaceHandle origNS_;
   std::optional<Result<std::int32_t>> startId_;
@@ -84,51 +53,52 @@ const LinkInfo* findPartner(const std::vector<LinkInfo>& links, const LinkInfo& 
 }
 
 // Runs with the thread inside the namespace of entry, whose handle is nsHandle.
-bool reportFromInside(const LinkInfo& link, const std::string& entry, NamespaceHandle nsHandle,
-                      NamespaceHandle origNS) {
-  auto remoteLinks = listLinks();
+bool reportFromInside(Output& out, Kernel& kernel, const LinkInfo& link, const std::string& entry,
+                      NamespaceHandle nsHandle, NamespaceHandle origNS) {
+  auto remoteLinks = kernel.listLinks();
   if (!remoteLinks.ok()) return false;
-  ParentCheck check(nsHandle, origNS);
+  ParentCheck check(kernel, nsHandle, origNS);
   const LinkInfo* rl = findPartner(remoteLinks.value, link, check);
   if (rl == nullptr) return false;
 
-  const std::string shownEntry = safeName(entry);
-  printLine({"  ", styleText(infoStyle, "Peer in namespace:"), shownEntry, "as", safeName(rl->name)});
-  printAddressLines(*rl, "     ");
-  printLine({"  ", styleText(infoStyle, "Interfaces in namespace:"), shownEntry});
+  const bool terminal = out.terminal();
+  const std::string shownEntry = safeName(entry, terminal);
+  out.printLine({"  ", styleText(infoStyle, "Peer in namespace:"), shownEntry, "as", safeName(rl->name, terminal)});
+  printAddressLines(out, kernel, *rl, "     ");
+  out.printLine({"  ", styleText(infoStyle, "Interfaces in namespace:"), shownEntry});
   for (const LinkInfo& intf : remoteLinks.value) {
-    printFormat("     %s %s\n", {styleText(headerStyle, safeName(intf.name)), stateWord(intf.up)});
-    printAddressLines(intf, "       ");
+    out.printFormat("     %s %s\n", {styleText(headerStyle, safeName(intf.name, terminal)), stateWord(intf.up)});
+    printAddressLines(out, kernel, intf, "       ");
   }
-  auto routes = listRoutes();  // a failed listing is an empty one
+  auto routes = kernel.listRoutes();  // a failed listing is an empty one
   if (routes.ok() && !routes.value.empty()) {
-    printLine({"  ", styleText(infoStyle, "Routes in namespace:"), shownEntry});
-    for (const RouteInfo& route : routes.value) printRouteLine("     %s %s %s %s\n", route);
+    out.printLine({"  ", styleText(infoStyle, "Routes in namespace:"), shownEntry});
+    for (const RouteInfo& route : routes.value) printRouteLine(out, kernel, "     %s %s %s %s\n", route);
   }
   return true;
 }
 
 }  // namespace
 
-void reportVethPeer(const LinkInfo& link, NamespaceHandle origNS) {
-  printLine({"  ", styleText(infoStyle, "Veth interface")});
+void reportVethPeer(Output& out, Kernel& kernel, const LinkInfo& link, NamespaceHandle origNS) {
+  out.printLine({"  ", styleText(infoStyle, "Veth interface")});
   bool peerFound = false;
-  auto entries = readNamespaceEntries(netnsDir);
+  auto entries = kernel.readNamespaceEntries(netnsDir);
   if (!entries.ok()) {
-    printLine({"  ", styleText(infoStyle, "Could not scan netns dir")});
+    out.printLine({"  ", styleText(infoStyle, "Could not scan netns dir")});
   } else {
     for (const std::string& entry : entries.value) {
-      auto nsHandle = openNamespace(netnsDir + entry);
+      auto nsHandle = kernel.openNamespace(netnsDir + entry);
       if (!nsHandle.ok()) continue;
-      if (enterNamespace(nsHandle.value)) {
-        (void)closeNamespace(nsHandle.value);
+      if (kernel.enterNamespace(nsHandle.value)) {
+        (void)kernel.closeNamespace(nsHandle.value);
         continue;
       }
-      peerFound = reportFromInside(link, entry, nsHandle.value, origNS);
-      (void)closeNamespace(nsHandle.value);
-      (void)enterNamespace(origNS);
+      peerFound = reportFromInside(out, kernel, link, entry, nsHandle.value, origNS);
+      (void)kernel.closeNamespace(nsHandle.value);
+      (void)kernel.enterNamespace(origNS);
       if (peerFound) break;
     }
   }
-  if (!peerFound) printLine({"  ", styleText(infoStyle, "Peer not found — may be deleted or hidden")});
+  if (!peerFound) out.printLine({"  ", styleText(infoStyle, "Peer not found — may be deleted or hidden")});
 }

@@ -2,17 +2,12 @@
 
 #include <unistd.h>
 
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <optional>
-#include <string>
 
 #include "terminal/style.h"
 
 namespace {
-
-constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
 
 // Returns 0 or the errno of the failed write. A write that makes no progress
 // would otherwise spin for ever, so it counts as an I/O error.
@@ -29,72 +24,15 @@ int writeAll(int fd, std::string_view data) {
   return 0;
 }
 
-class Writer {
- public:
-  // Output that was printed before a normal exit is not lost even when the
-  // caller ends the run without flushing.
-  ~Writer() { flush(); }
-
-  void reset(int fd, bool terminal) {
-    fd_ = fd;
-    terminal_ = terminal;
-    error_ = 0;
-    used_ = 0;
-  }
-
-  // One print operation's whole text. It goes into the buffer in one piece
-  // when it fits, so a line is not split between two writes.
-  void emit(std::string_view text) {
-    if (error_ != 0) return;
-    if (text.size() > buffer_.size() - used_) flush();
-    if (error_ != 0) return;
-    if (text.size() >= buffer_.size()) {
-      fail(writeAll(fd_, text));
-    } else {
-      std::memcpy(buffer_.data() + used_, text.data(), text.size());
-      used_ += text.size();
-      if (used_ == buffer_.size()) flush();
-    }
-    if (terminal() && text.find('\n') != std::string_view::npos) flush();
-  }
-
-  int flush() {
-    if (error_ == 0 && used_ > 0) fail(writeAll(fd_, std::string_view(buffer_.data(), used_)));
-    used_ = 0;
-    return error_;
-  }
-
- private:
-  void fail(int sys) {
-    if (error_ == 0) error_ = sys;
-  }
-
-  bool terminal() {
-    if (!terminal_) terminal_ = stdoutIsTerminal();
-    return *terminal_;
-  }
-
-  int fd_ = 1;
-  std::optional<bool> terminal_;  // asked on first use unless a test set it
-  int error_ = 0;                 // first failure; everything after it is dropped
-  std::size_t used_ = 0;
-  std::array<char, kBufferSize> buffer_{};
-};
-
-Writer& writer() {
-  static Writer w;
-  return w;
-}
-
 }  // namespace
 
-void print(std::initializer_list<std::string_view> operands) {
+void Output::print(std::initializer_list<std::string_view> operands) {
   std::string text;
   for (std::string_view op : operands) text += op;
-  writer().emit(text);
+  emit(text);
 }
 
-void printLine(std::initializer_list<std::string_view> operands) {
+void Output::printLine(std::initializer_list<std::string_view> operands) {
   std::string text;
   bool first = true;
   for (std::string_view op : operands) {
@@ -103,10 +41,10 @@ void printLine(std::initializer_list<std::string_view> operands) {
     first = false;
   }
   text += '\n';
-  writer().emit(text);
+  emit(text);
 }
 
-void printFormat(std::string_view format, std::initializer_list<std::string_view> operands) {
+void Output::printFormat(std::string_view format, std::initializer_list<std::string_view> operands) {
   std::string text;
   text.reserve(format.size());
   const auto* next = operands.begin();
@@ -121,11 +59,42 @@ void printFormat(std::string_view format, std::initializer_list<std::string_view
       text += format[i];
     }
   }
-  writer().emit(text);
+  emit(text);
 }
 
-int flushOutput() { return writer().flush(); }
+// One print operation's whole text. It goes into the buffer in one piece when
+// it fits, so a line is not split between two writes.
+void Output::emit(std::string_view text) {
+  if (sink_ != nullptr) {
+    sink_->append(text);
+    return;
+  }
+  if (error_ != 0) return;
+  if (text.size() > buffer_.size() - used_) flush();
+  if (error_ != 0) return;
+  if (text.size() >= buffer_.size()) {
+    fail(writeAll(fd_, text));
+  } else {
+    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    used_ += text.size();
+    if (used_ == buffer_.size()) flush();
+  }
+  if (terminal() && text.find('\n') != std::string_view::npos) flush();
+}
+
+int Output::flush() {
+  if (error_ == 0 && used_ > 0) fail(writeAll(fd_, std::string_view(buffer_.data(), used_)));
+  used_ = 0;
+  return error_;
+}
+
+bool Output::terminal() {
+  if (!terminal_) terminal_ = stdoutIsTerminal();
+  return *terminal_;
+}
+
+void Output::fail(int sys) {
+  if (error_ == 0) error_ = sys;
+}
 
 void writeError(std::string_view text) { (void)writeAll(2, text); }
-
-void resetOutputForTest(int fd, bool terminal) { writer().reset(fd, terminal); }

@@ -1,32 +1,62 @@
-// The print operations over one buffered writer on standard output.
+// The print operations, over one buffered writer that main makes for
+// standard output (tests make one over a string).
 //
-// Output is flushed at every newline when standard output is a terminal, so a
-// slow run shows its lines as they come, and in large blocks otherwise. After
-// the first failed write nothing more is written; flushOutput tells the
-// caller what failed so the run can say so and end unsuccessfully.
+// Output is flushed at every newline when it goes to a terminal, so a slow
+// run shows its lines as they come, and in large blocks otherwise. After the
+// first failed write nothing more is written; flush() tells the caller what
+// failed so the run can say so and end unsuccessfully.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <initializer_list>
+#include <optional>
+#include <string>
 #include <string_view>
 
-// print: the operands one after the other (all are strings, so nothing goes
-// between them).
-void print(std::initializer_list<std::string_view> operands);
+class Output {
+ public:
+  // Writes to fd. terminal says whether fd is a terminal; when it is not
+  // given, standard output's terminal test answers it, at first need.
+  explicit Output(int fd, std::optional<bool> terminal = std::nullopt) : fd_(fd), terminal_(terminal) {}
+  // Appends everything to sink, as a terminal would get it (or a file).
+  Output(std::string& sink, bool terminal) : sink_(&sink), terminal_(terminal) {}
+  Output(const Output&) = delete;
+  Output& operator=(const Output&) = delete;
+  // What was printed is not lost when the caller ends without flushing.
+  ~Output() { flush(); }
 
-// print-line: the operands with one space between each two, then a newline.
-void printLine(std::initializer_list<std::string_view> operands = {});
+  // print: the operands one after the other (all are strings, so nothing
+  // goes between them).
+  void print(std::initializer_list<std::string_view> operands);
 
-// formatted print: every "%s" and "%d" of format replaced by the next operand
-// (callers give integers as their decimal text); every other byte copied.
-void printFormat(std::string_view format, std::initializer_list<std::string_view> operands);
+  // print-line: the operands with one space between each two, then a newline.
+  void printLine(std::initializer_list<std::string_view> operands = {});
 
-// Writes whatever is buffered. Returns 0, or the errno of the first failed
-// write of the run.
-int flushOutput();
+  // formatted print: every "%s" and "%d" of format replaced by the next
+  // operand (callers give integers as their decimal text); every other byte
+  // copied, a verb without an operand left too.
+  void printFormat(std::string_view format, std::initializer_list<std::string_view> operands);
+
+  // Writes whatever is buffered. Returns 0, or the errno of the first failed
+  // write of this output.
+  int flush();
+
+  // Whether the output goes to a terminal (names are then made safe to show).
+  bool terminal();
+
+ private:
+  void emit(std::string_view text);
+  void fail(int sys);
+
+  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
+  int fd_ = -1;
+  std::string* sink_ = nullptr;
+  std::optional<bool> terminal_;
+  int error_ = 0;  // first failure; everything after it is dropped
+  std::size_t used_ = 0;
+  std::array<char, kBufferSize> buffer_{};
+};
 
 // Direct write of text to standard error, unbuffered.
 void writeError(std::string_view text);
-
-// Test hooks: send output to another descriptor (terminal says whether to
-// flush at every newline), drop whatever is buffered and clear the error.
-void resetOutputForTest(int fd, bool terminal);

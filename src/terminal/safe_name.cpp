@@ -1,7 +1,5 @@
 #include "terminal/safe_name.h"
 
-#include "terminal/style.h"
-
 std::string safeName(std::string_view name, bool terminal) {
   std::string out(name);
   if (!terminal) return out;
@@ -11,5 +9,3 @@ std::string safeName(std::string_view name, bool terminal) {
   }
   return out;
 }
-
-std::string safeName(std::string_view name) { return safeName(name, stdoutIsTerminal()); }

@@ -8,6 +8,3 @@
 // On a terminal every byte below 0x20 and 0x7f becomes "?"; otherwise the
 // name is unchanged, so files and pipes see the real bytes.
 std::string safeName(std::string_view name, bool terminal);
-
-// safeName for the run's standard output.
-std::string safeName(std::string_view name);

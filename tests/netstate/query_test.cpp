@@ -1,20 +1,21 @@
 // How the queries repeat an exchange: a fake stands in for the kernel and
 // plays one scripted answer per attempt.
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <linux/if_addr.h>
 #include <linux/net_namespace.h>
 #include <net/if.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <string>
 #include <vector>
 
-#include "netstate/addr.h"
+#include "netparse/netlink_builders.h"
+#include "netparse/nsid.h"
+#include "netparse/requests.h"
 #include "netstate/exchange.h"
-#include "netstate/link.h"
-#include "netstate/netlink_builders.h"
-#include "netstate/nsid.h"
-#include "netstate/route.h"
+#include "netstate/queries.h"
 
 using namespace nlb;
 
@@ -190,10 +191,10 @@ TEST(KernelExchange, PayloadSinkMayStartAnExchange) {
   auto probe = listLinks();
   if (!probe.ok()) GTEST_SKIP() << "no rtnetlink here";
 
-  auto request = bodyRequest(RTM_GETLINK, NLM_F_REQUEST | NLM_F_DUMP, ifinfomsg{});
+  Request request = linkDumpRequest();
   int payloads = 0;
   bool unchanged = true;
-  Exchanged e = rtnetlinkExchange(request, [&](Bytes payload) {
+  Exchanged e = rtnetlinkExchange(request.bytes(), [&](Bytes payload) {
     const V before(payload.begin(), payload.end());
     auto inner = listLinks();
     EXPECT_TRUE(inner.ok());
@@ -205,6 +206,42 @@ TEST(KernelExchange, PayloadSinkMayStartAnExchange) {
   EXPECT_TRUE(unchanged) << "the nested exchange overwrote the outer answer";
 
   EXPECT_EQ(namespaceIdOf(-1).error.sys, EBADF);
+}
+
+int openDescriptors() {
+  int n = 0;
+  if (DIR* d = opendir("/proc/self/fd")) {
+    while (readdir(d)) ++n;
+    closedir(d);
+  }
+  return n;
+}
+
+// Reads the link table of the namespace the tests run in, through the real
+// kernel: no privilege is needed and nothing on the host is changed. Skipped
+// where netlink sockets are not available.
+TEST(KernelSmoke, ListsLoopbackAndLooksItUp) {
+  const int before = openDescriptors();
+  Result<std::vector<LinkInfo>> links = listLinks();
+  if (links.error.sys == EAFNOSUPPORT || links.error.sys == EPERM ||
+      links.error.sys == EACCES) {
+    GTEST_SKIP() << "no rtnetlink here";
+  }
+  ASSERT_TRUE(links.ok()) << links.error.sys << links.error.text;
+  auto lo = std::find_if(links.value.begin(), links.value.end(),
+                         [](const LinkInfo& l) { return l.name == "lo"; });
+  ASSERT_NE(lo, links.value.end());
+  EXPECT_TRUE(lo->hardwareAddress.empty());
+  EXPECT_EQ(lo->kind, "device");
+
+  Result<LinkInfo> again = linkByIndex(static_cast<std::uint32_t>(lo->index));
+  ASSERT_TRUE(again.ok()) << again.error.sys;
+  EXPECT_EQ(again.value.name, "lo");
+  EXPECT_EQ(again.value.index, lo->index);
+
+  EXPECT_TRUE(linkByIndex(0).error);
+  EXPECT_EQ(linkByIndex(0x7ffffff0).error.sys, ENODEV);
+  EXPECT_EQ(openDescriptors(), before) << "a socket was left open";
 }
 
 }  // namespace

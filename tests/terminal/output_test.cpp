@@ -7,23 +7,24 @@
 
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
 
 namespace {
 
-// The writer sends to the write end of a pipe; the test reads what arrived.
-class Output : public ::testing::Test {
+// The output writes to the write end of a pipe; the test reads what arrived.
+class OutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_EQ(pipe(fds_), 0);
     ASSERT_EQ(fcntl(fds_[0], F_SETFL, O_NONBLOCK), 0);
-    resetOutputForTest(fds_[1], /*terminal=*/false);
+    out_.emplace(fds_[1], /*terminal=*/false);
   }
   void TearDown() override {
-    resetOutputForTest(1, false);
+    out_.reset();
     close(fds_[0]);
-    close(fds_[1]);
+    if (fds_[1] >= 0) close(fds_[1]);
   }
 
   // Everything that has reached the pipe so far.
@@ -36,30 +37,31 @@ class Output : public ::testing::Test {
   }
 
   std::string flushed() {
-    EXPECT_EQ(flushOutput(), 0);
+    EXPECT_EQ(out_->flush(), 0);
     return arrived();
   }
 
   int fds_[2] = {-1, -1};
+  std::optional<Output> out_;
 };
 
-TEST_F(Output, PrintLineSpacing) {
-  printLine();
-  printLine({"eth0"});
-  printLine({"  ", "Veth interface"});
-  printLine({"Error listing links:", "invalid argument"});
-  printLine({"", ""});
+TEST_F(OutputTest, PrintLineSpacing) {
+  out_->printLine();
+  out_->printLine({"eth0"});
+  out_->printLine({"  ", "Veth interface"});
+  out_->printLine({"Error listing links:", "invalid argument"});
+  out_->printLine({"", ""});
   EXPECT_EQ(flushed(), "\neth0\n   Veth interface\nError listing links: invalid argument\n \n");
 }
 
-TEST_F(Output, PrintPutsNothingBetween) {
-  print({"a", "b"});
-  print({});
-  print({"\x1b[2m", "c"});
+TEST_F(OutputTest, PrintPutsNothingBetween) {
+  out_->print({"a", "b"});
+  out_->print({});
+  out_->print({"\x1b[2m", "c"});
   EXPECT_EQ(flushed(), "ab\x1b[2m" "c");
 }
 
-TEST_F(Output, PrintFormat) {
+TEST_F(OutputTest, PrintFormat) {
   struct Case {
     const char* why;
     std::string format;
@@ -77,28 +79,28 @@ TEST_F(Output, PrintFormat) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    printFormat(c.format, c.operands);
+    out_->printFormat(c.format, c.operands);
     EXPECT_EQ(flushed(), c.want);
   }
 }
 
-TEST_F(Output, HeldUntilFlushWhenNotATerminal) {
-  printLine({"one"});
+TEST_F(OutputTest, HeldUntilFlushWhenNotATerminal) {
+  out_->printLine({"one"});
   EXPECT_EQ(arrived(), "");
   EXPECT_EQ(flushed(), "one\n");
 }
 
-TEST_F(Output, TerminalGetsEachLineAtOnce) {
-  resetOutputForTest(fds_[1], /*terminal=*/true);
-  print({"no newline yet"});
+TEST_F(OutputTest, TerminalGetsEachLineAtOnce) {
+  out_.emplace(fds_[1], /*terminal=*/true);
+  out_->print({"no newline yet"});
   EXPECT_EQ(arrived(), "");
-  printFormat("%s\n", {"!"});
+  out_->printFormat("%s\n", {"!"});
   EXPECT_EQ(arrived(), "no newline yet!\n");
-  printLine({"a\nb", "c"});
+  out_->printLine({"a\nb", "c"});
   EXPECT_EQ(arrived(), "a\nb c\n");
 }
 
-TEST_F(Output, LargeOutputArrivesWholeAndInOrder) {
+TEST_F(OutputTest, LargeOutputArrivesWholeAndInOrder) {
   // More than the buffer holds and more than the pipe holds, so the writer
   // flushes on its own while a reader drains the other end.
   std::string want;
@@ -112,14 +114,15 @@ TEST_F(Output, LargeOutputArrivesWholeAndInOrder) {
   const std::string big(70000, 'x');
   for (int i = 0; i < 5000; ++i) {
     const std::string n = std::to_string(i);
-    printLine({"line", n});
+    out_->printLine({"line", n});
     want += "line " + n + "\n";
     if (i == 2500) {
-      print({big});  // larger than the whole buffer
+      out_->print({big});  // larger than the whole buffer
       want += big;
     }
   }
-  EXPECT_EQ(flushOutput(), 0);
+  EXPECT_EQ(out_->flush(), 0);
+  out_.reset();
   close(fds_[1]);
   fds_[1] = -1;
   reader.join();
@@ -130,43 +133,44 @@ TEST_F(Output, LargeOutputArrivesWholeAndInOrder) {
 TEST(OutputErrors, FullDeviceReportsEnospcAndDropsTheRest) {
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
-  resetOutputForTest(full, /*terminal=*/true);
-  printLine({"lost"});
-  EXPECT_EQ(flushOutput(), ENOSPC);
+  {
+    Output out(full, /*terminal=*/true);
+    out.printLine({"lost"});
+    EXPECT_EQ(out.flush(), ENOSPC);
 
-  // Put a pipe behind the same descriptor: nothing may reach it any more.
-  int fds[2];
-  ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
-  ASSERT_GE(dup2(fds[1], full), 0);
-  printLine({"after the failure"});
-  print({"more"});
-  EXPECT_EQ(flushOutput(), ENOSPC);
-  char c;
-  EXPECT_EQ(read(fds[0], &c, 1), -1);
-  EXPECT_EQ(errno, EAGAIN);
+    // Put a pipe behind the same descriptor: nothing may reach it any more.
+    int fds[2];
+    ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
+    ASSERT_GE(dup2(fds[1], full), 0);
+    out.printLine({"after the failure"});
+    out.print({"more"});
+    EXPECT_EQ(out.flush(), ENOSPC);
+    char c;
+    EXPECT_EQ(read(fds[0], &c, 1), -1);
+    EXPECT_EQ(errno, EAGAIN);
 
-  // A reset starts over with no error.
-  resetOutputForTest(full, false);
-  printLine({"again"});
-  EXPECT_EQ(flushOutput(), 0);
-  char buf[16] = {};
-  EXPECT_EQ(read(fds[0], buf, sizeof buf), 6);
-  EXPECT_STREQ(buf, "again\n");
-
-  resetOutputForTest(1, false);
+    // Another output over the descriptor starts with no error.
+    Output again(full, false);
+    again.printLine({"again"});
+    EXPECT_EQ(again.flush(), 0);
+    char buf[16] = {};
+    EXPECT_EQ(read(fds[0], buf, sizeof buf), 6);
+    EXPECT_STREQ(buf, "again\n");
+    close(fds[0]);
+    close(fds[1]);
+  }
   close(full);
-  close(fds[0]);
-  close(fds[1]);
 }
 
 TEST(OutputErrors, BufferedFailureSurfacesAtFlush) {
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
-  resetOutputForTest(full, /*terminal=*/false);
-  printLine({"buffered"});
-  EXPECT_EQ(flushOutput(), ENOSPC);
-  EXPECT_EQ(flushOutput(), ENOSPC);  // the first error stays
-  resetOutputForTest(1, false);
+  {
+    Output out(full, /*terminal=*/false);
+    out.printLine({"buffered"});
+    EXPECT_EQ(out.flush(), ENOSPC);
+    EXPECT_EQ(out.flush(), ENOSPC);  // the first error stays
+  }
   close(full);
 }
 
@@ -177,30 +181,36 @@ TEST(OutputProcess, VanishedReaderEndsTheProcessBySigpipe) {
         int fds[2];
         if (pipe(fds) != 0) std::exit(2);
         close(fds[0]);
-        resetOutputForTest(fds[1], false);
-        printLine({"nobody reads this"});
-        flushOutput();
+        Output out(fds[1], false);
+        out.printLine({"nobody reads this"});
+        (void)out.flush();
         std::exit(0);
       },
       ::testing::KilledBySignal(SIGPIPE), "");
 }
 
-TEST(OutputProcess, NormalExitFlushesWhatIsBuffered) {
-  GTEST_FLAG_SET(death_test_style, "fast");  // the child must share the pipe
+TEST(OutputProcess, WhatIsBufferedIsWrittenWhenTheOutputEnds) {
   int fds[2];
   ASSERT_EQ(pipe2(fds, O_NONBLOCK), 0);
-  EXPECT_EXIT(
-      {
-        resetOutputForTest(fds[1], false);
-        print({"kept"});
-        std::exit(0);
-      },
-      ::testing::ExitedWithCode(0), "");
+  {
+    Output out(fds[1], false);
+    out.print({"kept"});
+  }
   char buf[8] = {};
   EXPECT_EQ(read(fds[0], buf, sizeof buf), 4);
   EXPECT_STREQ(buf, "kept");
   close(fds[0]);
   close(fds[1]);
+}
+
+TEST(OutputString, GetsEveryByteAtOnce) {
+  std::string written;
+  Output out(written, /*terminal=*/true);
+  out.print({"a", "b"});
+  out.printLine({"  ", "c"});
+  EXPECT_EQ(written, "ab   c\n");
+  EXPECT_TRUE(out.terminal());
+  EXPECT_EQ(out.flush(), 0);
 }
 
 TEST(WriteError, GoesStraightToDescriptorTwo) {

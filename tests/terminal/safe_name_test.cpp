@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "terminal/output.h"
+
 namespace {
 
 using namespace std::string_literals;
@@ -39,7 +41,8 @@ TEST(SafeName, RunsStandardOutputKeepsRealBytes) {
       {
         int fds[2];
         if (pipe(fds) != 0 || dup2(fds[1], 1) < 0) std::exit(2);
-        std::exit(safeName("a\x1b") == "a\x1b" ? 0 : 1);
+        Output out(1);
+        std::exit(safeName("a\x1b", out.terminal()) == "a\x1b" ? 0 : 1);
       },
       ::testing::ExitedWithCode(0), "");
   GTEST_FLAG_SET(death_test_style, "fast");

@@ -1,0 +1,72 @@
+#include "netparse/addr.h"
+
+#include <linux/if_addr.h>
+#include <linux/rtnetlink.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "netparse/attributes.h"
+#include "netparse/families.h"
+
+namespace {
+
+constexpr int kMaxIpv4Prefix = 32;
+
+}  // namespace
+
+Result<std::optional<AddrInfo>> readAddrMessage(Bytes payload, std::int32_t linkIndex) {
+  // A payload too short for its header cannot be placed on any link, so it
+  // counts as malformed rather than as someone else's message.
+  ByteReader reader(payload);
+  auto header = reader.read<ifaddrmsg>();
+  if (!header) return {{}, sysError(EINVAL)};
+
+  // Only views are kept during the walk: the lengths are judged after the
+  // family test, because an address of another family is legitimately longer.
+  // Should an attribute repeat, its last value counts.
+  std::optional<Bytes> local;
+  std::optional<Bytes> address;
+  Error walked = walkAttributes(reader.rest(), [&](const Attribute& attr) -> Error {
+    if (attr.type == IFA_LOCAL) local = attr.value;
+    if (attr.type == IFA_ADDRESS) address = attr.value;
+    return {};
+  });
+  if (walked) return {{}, walked};
+
+  if (static_cast<std::int32_t>(header->ifa_index) != linkIndex || header->ifa_family != kFamilyIPv4) {
+    return {};
+  }
+
+  // The kernel never sends an IPv4 address of another size, a prefix above 32
+  // or a message with no address at all; each of these means the message is
+  // not what it claims to be, so it fails like a torn attribute list instead
+  // of being shown half-understood or dropped without a word.
+  std::optional<std::array<std::uint8_t, 4>> localIp;
+  std::optional<std::array<std::uint8_t, 4>> addressIp;
+  if (local && !(localIp = ipv4Value(*local))) return {{}, sysError(EINVAL)};
+  if (address && !(addressIp = ipv4Value(*address))) return {{}, sysError(EINVAL)};
+  if (!localIp && !addressIp) return {{}, sysError(EINVAL)};
+  if (header->ifa_prefixlen > kMaxIpv4Prefix) return {{}, sysError(EINVAL)};
+
+  // On a point-to-point link IFA_ADDRESS is the peer; the local end is what
+  // this host owns, and it is a single address.
+  if (localIp && localIp != addressIp) return {AddrInfo{*localIp, kMaxIpv4Prefix}, {}};
+  return {AddrInfo{*addressIp, header->ifa_prefixlen}, {}};
+}
+
+void AddrCollector::add(Bytes payload) {
+  if (decodeError_) return;
+  auto read = readAddrMessage(payload, linkIndex_);
+  if (!read.ok()) {
+    decodeError_ = std::move(read.error);
+    return;
+  }
+  if (read.value) addrs_.push_back(*read.value);
+}
+
+Result<std::vector<AddrInfo>> AddrCollector::finish(const Error& exchangeError) {
+  if (exchangeError && !isInterrupted(exchangeError)) return {{}, exchangeError};
+  if (decodeError_) return {std::move(addrs_), decodeError_};
+  return {std::move(addrs_), exchangeError};
+}

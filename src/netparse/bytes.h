@@ -1,0 +1,47 @@
+// Bounds-checked reading of kernel bytes. Every parser of outside input goes
+// through ByteReader, so no length that came from the kernel is ever trusted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <span>
+#include <type_traits>
+
+using Bytes = std::span<const std::uint8_t>;
+
+class ByteReader {
+ public:
+  explicit ByteReader(Bytes b) : rest_(b) {}
+  std::size_t remaining() const { return rest_.size(); }
+  Bytes rest() const { return rest_; }
+
+  std::optional<Bytes> take(std::size_t n) {
+    if (n > rest_.size()) return std::nullopt;
+    Bytes head = rest_.first(n);
+    rest_ = rest_.subspan(n);
+    return head;
+  }
+  void skip(std::size_t n) { rest_ = rest_.subspan(n < rest_.size() ? n : rest_.size()); }
+
+  template <class U>
+  std::optional<U> read() {  // an integer or a kernel struct, copied out
+    static_assert(std::is_trivially_copyable_v<U>);
+    auto b = take(sizeof(U));
+    if (!b) return std::nullopt;
+    U v;
+    std::memcpy(&v, b->data(), sizeof v);
+    return v;
+  }
+
+ private:
+  Bytes rest_;
+};
+
+// Reads a fixed-layout value from the start of bytes that must hold at least
+// sizeof(U); nullopt when they are shorter.
+template <class U>
+std::optional<U> readAt(Bytes b) {
+  return ByteReader(b).read<U>();
+}

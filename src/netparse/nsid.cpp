@@ -1,0 +1,33 @@
+#include "netparse/nsid.h"
+
+#include <linux/net_namespace.h>
+#include <linux/netlink.h>
+#include <linux/rtnetlink.h>
+
+#include <cerrno>
+
+#include "netparse/attributes.h"
+
+Result<std::int32_t> decodeNamespaceIdMessage(Bytes payload) {
+  ByteReader reader(payload);
+  if (!reader.take(NLMSG_ALIGN(sizeof(rtgenmsg)))) return {0, sysError(EINVAL)};
+  std::optional<std::int32_t> id;
+  Error walked = walkAttributes(reader.rest(), [&id](const Attribute& attr) -> Error {
+    if (attr.type == NETNSA_NSID) id = readAt<std::int32_t>(attr.value);
+    return {};
+  });
+  if (walked) return {0, walked};
+  if (!id) return {0, sysError(EINVAL)};
+  return {*id, {}};
+}
+
+void SingleNamespaceId::add(Bytes payload) {
+  if (++count_ == 1) first_ = decodeNamespaceIdMessage(payload);
+}
+
+Result<std::int32_t> SingleNamespaceId::finish(const Error& exchange) && {
+  if (exchange) return {0, exchange};
+  if (count_ == 0) return {0, sysError(ENODATA)};
+  if (count_ > 1) return {0, sysError(EINVAL)};
+  return std::move(first_);
+}

@@ -1,0 +1,30 @@
+// The number a network namespace gives another one (its "nsid"), which link
+// messages use to say in which namespace a link's parent lives.
+#pragma once
+
+#include <cstdint>
+
+#include "netparse/bytes.h"
+#include "netparse/error.h"
+
+// What the kernel answers for a namespace to which no id was given yet.
+inline constexpr std::int32_t kNoNamespaceId = -1;
+
+// Reads one RTM_NEWNSID payload (rtgenmsg, padded to 4 bytes, then
+// attributes): the value of NETNSA_NSID. EINVAL when the payload is too short
+// for its header, the attribute list is malformed, or NETNSA_NSID is missing
+// or under 4 bytes.
+Result<std::int32_t> decodeNamespaceIdMessage(Bytes payload);
+
+// What namespaceIdOf makes of its answer: any exchange error; else ENODATA
+// when no message came, EINVAL when more than one came, or the decoding of
+// the one that came.
+class SingleNamespaceId {
+ public:
+  void add(Bytes payload);
+  Result<std::int32_t> finish(const Error& exchange) &&;
+
+ private:
+  int count_ = 0;
+  Result<std::int32_t> first_;
+};

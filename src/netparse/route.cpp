@@ -1,0 +1,131 @@
+#include "netparse/route.h"
+
+#include <linux/rtnetlink.h>
+
+#include <algorithm>
+#include <cerrno>
+
+#include "netparse/attributes.h"
+#include "netparse/families.h"
+
+namespace {
+
+constexpr std::size_t kIpv6Length = 16;
+constexpr unsigned kMaxIpv4Prefix = 32;
+
+Error invalid() { return sysError(EINVAL); }
+
+// RTA_VIA carries a next hop of another family than the route's (an IPv6
+// gateway for an IPv4 route): a 2-byte family, then exactly that family's
+// address. An IPv4 route can only be reached through these two families.
+Error checkVia(Bytes value) {
+  ByteReader reader(value);
+  auto family = reader.read<std::uint16_t>();
+  if (!family) return invalid();
+  if (*family == kFamilyIPv4 && reader.remaining() == kIpv4Length) return {};
+  if (*family == kFamilyIPv6 && reader.remaining() == kIpv6Length) return {};
+  return invalid();
+}
+
+Error checkNexthopAttributes(Bytes list) {
+  return walkAttributes(list, [](const Attribute& attr) -> Error {
+    if (attr.type == RTA_GATEWAY && attr.value.size() != kIpv4Length) return invalid();
+    if (attr.type == RTA_VIA) return checkVia(attr.value);
+    return {};
+  });
+}
+
+// RTA_MULTIPATH is a run of rtnexthop entries, each followed by its own
+// attribute list and padded like an attribute. The hops are only checked:
+// a multipath route shows what its top level carries and nothing of its hops.
+Error checkMultipath(Bytes value) {
+  ByteReader reader(value);
+  while (reader.remaining() > 0) {
+    auto hop = reader.read<rtnexthop>();
+    if (!hop || hop->rtnh_len < sizeof(rtnexthop)) return invalid();
+    auto nested = reader.take(hop->rtnh_len - sizeof(rtnexthop));
+    if (!nested) return invalid();
+    // As with attributes, the last entry may come without its padding.
+    reader.skip(RTNH_ALIGN(hop->rtnh_len) - hop->rtnh_len);
+    if (Error e = checkNexthopAttributes(*nested)) return e;
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<std::optional<RouteInfo>> decodeRouteMessage(Bytes payload) {
+  ByteReader reader(payload);
+  auto header = reader.read<rtmsg>();
+  if (!header) return {{}, invalid()};
+
+  // These messages are dropped on their header alone, so a malformed one can
+  // never fail the listing. Only the header byte names the table: routes of
+  // tables above 255 carry RT_TABLE_COMPAT there and are dropped with the rest.
+  if (header->rtm_family != kFamilyIPv4) return {};
+  if ((header->rtm_flags & RTM_F_CLONED) != 0) return {};
+  if (header->rtm_table != RT_TABLE_MAIN) return {};
+
+  if (header->rtm_dst_len > kMaxIpv4Prefix) return {{}, invalid()};
+
+  // The route is built aside and only handed out once the whole list has
+  // been read, so a fault late in the list leaves nothing half-decoded.
+  // Should an attribute repeat, its last value counts. RTA_SRC is a source
+  // prefix, not the preferred source, and is not kept. RTA_ENCAP and
+  // RTA_NEWDST are never shown, so they are not looked into either.
+  RouteInfo route;
+  route.dstLength = header->rtm_dst_len;
+  Error walked = walkAttributes(reader.rest(), [&](const Attribute& attr) -> Error {
+    switch (attr.type) {
+      case RTA_DST: {
+        auto dst = ipv4Value(attr.value);
+        if (!dst) return invalid();
+        route.dst = *dst;
+        return {};
+      }
+      case RTA_GATEWAY:
+        route.gateway = ipv4Value(attr.value);
+        return route.gateway ? Error{} : invalid();
+      case RTA_PREFSRC:
+        route.prefSrc = ipv4Value(attr.value);
+        return route.prefSrc ? Error{} : invalid();
+      case RTA_OIF: {
+        auto oif = readAt<std::uint32_t>(attr.value);
+        if (!oif) return invalid();
+        route.oif = *oif;
+        return {};
+      }
+      case RTA_MULTIPATH:
+        return checkMultipath(attr.value);
+      case RTA_VIA:
+        return checkVia(attr.value);
+      case RTA_METRICS:
+        return walkAttributes(attr.value, [](const Attribute&) -> Error { return {}; });
+      default:
+        return {};
+    }
+  });
+  if (walked) return {{}, walked};
+  return {route, {}};
+}
+
+void RouteCollector::add(Bytes payload) {
+  if (decodeError_) return;
+  auto decoded = decodeRouteMessage(payload);
+  if (!decoded.ok()) {
+    // Nothing collected can be handed out any more; let it go now.
+    decodeError_ = std::move(decoded.error);
+    routes_.clear();
+    return;
+  }
+  if (decoded.value) routes_.push_back(*decoded.value);
+}
+
+Result<std::vector<RouteInfo>> RouteCollector::finish(const Error& exchangeError) {
+  if (exchangeError && !isInterrupted(exchangeError)) return {{}, exchangeError};
+  if (decodeError_) return {{}, decodeError_};
+  // An interrupted dump may hold routes that no longer exist, or lack some
+  // that do, so none of it is given.
+  if (exchangeError) return {{}, exchangeError};
+  return {std::move(routes_), {}};
+}

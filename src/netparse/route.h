@@ -1,0 +1,42 @@
+// IPv4 routes of the main table.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "netparse/bytes.h"
+#include "netparse/error.h"
+
+struct RouteInfo {
+  std::array<std::uint8_t, 4> dst{};  // 0.0.0.0 without RTA_DST
+  int dstLength = 0;                  // rtm_dst_len
+  std::optional<std::array<std::uint8_t, 4>> gateway;    // top-level RTA_GATEWAY
+  std::optional<std::array<std::uint8_t, 4>> prefSrc;    // RTA_PREFSRC
+  std::uint32_t oif = 0;              // RTA_OIF
+};
+
+// Decodes one RTM_NEWROUTE payload. The value is empty for a message that is
+// skipped before its attributes are read (not AF_INET, RTM_F_CLONED, or a
+// table byte other than RT_TABLE_MAIN). EINVAL for a malformed one.
+Result<std::optional<RouteInfo>> decodeRouteMessage(Bytes payload);
+
+// The accumulation behind listRoutes, kept apart from the socket so that its
+// rules can be tested with crafted payloads. Payloads go to add() as they
+// arrive; after the first decoding error the rest are not decoded. finish()
+// takes the exchange's final error; any failure gives an empty list and one
+// error, the first that applies of:
+//   the exchange's error, unless it is the interruption
+//   the first decoding error
+//   the interruption error
+// finish() hands the routes over; call it once.
+class RouteCollector {
+ public:
+  void add(Bytes payload);
+  Result<std::vector<RouteInfo>> finish(const Error& exchangeError);
+
+ private:
+  std::vector<RouteInfo> routes_;
+  Error decodeError_;
+};

@@ -1,0 +1,37 @@
+#include "netstate/queries.h"
+
+#include <sys/socket.h>
+
+#include <cerrno>
+
+#include "netparse/families.h"
+#include "netparse/nsid.h"
+#include "netparse/requests.h"
+
+static_assert(kFamilyUnspec == AF_UNSPEC && kFamilyIPv4 == AF_INET && kFamilyIPv6 == AF_INET6);
+
+Result<std::vector<LinkInfo>> listLinks(ExchangeRef exchange) {
+  Request request = linkDumpRequest();
+  return runQuery(exchange, request.bytes(), Repeat::dump, [] { return LinkCollector(); });
+}
+
+Result<std::vector<AddrInfo>> listAddrs(const LinkInfo& link, ExchangeRef exchange) {
+  Request request = addrDumpRequest();
+  return runQuery(exchange, request.bytes(), Repeat::dump, [&link] { return AddrCollector(link.index); });
+}
+
+Result<std::vector<RouteInfo>> listRoutes(ExchangeRef exchange) {
+  Request request = routeDumpRequest();
+  return runQuery(exchange, request.bytes(), Repeat::dump, [] { return RouteCollector(); });
+}
+
+Result<LinkInfo> linkByIndex(std::uint32_t index, ExchangeRef exchange) {
+  Request request = linkLookupRequest(index);
+  return runQuery(exchange, request.bytes(), Repeat::lookup, [] { return SingleLink(); });
+}
+
+Result<std::int32_t> namespaceIdOf(NamespaceHandle target, ExchangeRef exchange) {
+  if (target < 0) return {0, sysError(EBADF)};
+  Request request = namespaceIdRequest(target);
+  return runQuery(exchange, request.bytes(), Repeat::lookup, [] { return SingleNamespaceId(); });
+}
