@@ -1,13 +1,14 @@
 #include "netstate/exchange.h"
 
 #include <linux/netlink.h>
+#include <poll.h>
 #include <sys/socket.h>
-#include <sys/time.h>
 #include <unistd.h>
 
 #include <array>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -16,7 +17,6 @@ namespace {
 
 std::atomic<std::uint32_t> sequenceCounter{0};
 
-constexpr time_t kTimeoutSeconds = 60;
 
 // Owns the socket, so every way out of an exchange closes it.
 class Fd {
@@ -33,12 +33,44 @@ class Fd {
   int fd_;
 };
 
-// A socket time-out shows as EAGAIN or EWOULDBLOCK (the same value on Linux,
-// but not by any promise); callers see EAGAIN either way.
-Error socketError(int err) {
-  if (err == EWOULDBLOCK) err = EAGAIN;
-  return sysError(err);
-}
+// EAGAIN and EWOULDBLOCK are the same value on Linux, but not by any promise.
+bool wouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
+
+Error socketError(int err) { return sysError(wouldBlock(err) ? EAGAIN : err); }
+
+// The socket is non-blocking, and a send or a receive waits here only when
+// it would block: the kernel builds each datagram of an answer during the
+// call before, so this is almost never reached, and the exchange pays no
+// system call for its time-outs. Each wait has its own deadline, counted
+// from the first time that datagram would have blocked; at the deadline the
+// wait gives EAGAIN, as a socket time-out would.
+class Waiter {
+ public:
+  explicit Waiter(std::chrono::milliseconds limit) : limit_(limit) {}
+
+  // A new datagram: its wait starts afresh.
+  void next() { waiting_ = false; }
+
+  Error wait(int fd, short events) {
+    if (!waiting_) {
+      deadline_ = std::chrono::steady_clock::now() + limit_;
+      waiting_ = true;
+    }
+    for (;;) {
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline_ - std::chrono::steady_clock::now());
+      if (left.count() <= 0) return sysError(EAGAIN);
+      pollfd p{fd, events, 0};
+      const int ready = ::poll(&p, 1, static_cast<int>(left.count()));
+      if (ready > 0) return {};
+      if (ready < 0 && errno != EINTR) return sysError(errno);
+    }
+  }
+
+ private:
+  std::chrono::milliseconds limit_;
+  bool waiting_ = false;
+  std::chrono::steady_clock::time_point deadline_;
+};
 
 // Receive buffers. Each exchange holds one of its own for as long as it
 // runs, so a payload sink that makes a query of its own cannot overwrite the
@@ -93,21 +125,17 @@ void makeRoomFor(std::size_t length) {
 
 std::uint32_t nextSequence() { return sequenceCounter.fetch_add(1) + 1; }
 
-Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload) {
+Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
+                            std::chrono::milliseconds timeout) {
   auto header = readAt<nlmsghdr>(request);
   if (!header) return {sysError(EINVAL)};
 
   const BufferLease buffer;
   if (buffer.data() == nullptr) return {sysError(ENOMEM)};
 
-  Fd sock(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE));
+  Fd sock(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE));
   if (sock.get() < 0) return {socketError(errno)};
-
-  const timeval timeout{kTimeoutSeconds, 0};
-  if (::setsockopt(sock.get(), SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout) != 0 ||
-      ::setsockopt(sock.get(), SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout) != 0) {
-    return {socketError(errno)};
-  }
+  Waiter waiter(timeout);
 
   sockaddr_nl local{};
   local.nl_family = AF_NETLINK;  // nl_pid 0: the kernel assigns the port id
@@ -126,8 +154,11 @@ Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink
     ssize_t sent = ::sendto(sock.get(), request.data(), request.size(), 0,
                             reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel);
     if (sent >= 0) break;
-    if (errno != EINTR) return {socketError(errno)};
+    if (errno == EINTR) continue;
+    if (!wouldBlock(errno)) return {socketError(errno)};
+    if (Error e = waiter.wait(sock.get(), POLLOUT)) return {e};
   }
+  waiter.next();
 
   sockaddr_nl own{};
   socklen_t ownLength = sizeof own;
@@ -147,8 +178,11 @@ Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink
                            reinterpret_cast<sockaddr*>(&from), &fromLength);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return {socketError(errno)};
+      if (!wouldBlock(errno)) return {socketError(errno)};
+      if (Error e = waiter.wait(sock.get(), POLLIN)) return {e};
+      continue;
     }
+    waiter.next();
     const auto length = static_cast<std::size_t>(n);
     if (length > buffer.size()) {
       makeRoomFor(length);

@@ -3,6 +3,7 @@
 // thread is in at that moment.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <span>
 
@@ -10,6 +11,9 @@
 #include "netparse/bytes.h"
 #include "netparse/function_ref.h"
 #include "netparse/error.h"
+
+// How long each send and each receive may wait.
+inline constexpr std::chrono::milliseconds kExchangeTimeout{60'000};
 
 // The next value of the process-wide sequence counter (1 for the first request).
 std::uint32_t nextSequence();
@@ -29,10 +33,11 @@ struct Exchanged {
 // hands every data payload of the answer to onPayload, in order of arrival;
 // each view is valid only during its call. Every exchange receives into a
 // buffer of its own, so onPayload may start another exchange. The buffer
-// starts at 64 KiB; ENOMEM when it cannot be had. Each send and receive
-// waits at most 60 s (EAGAIN after that). Payloads already handed out stay
+// starts at 64 KiB; ENOMEM when it cannot be had. Each send and each
+// datagram received waits at most timeout (EAGAIN after that). Payloads already handed out stay
 // the caller's to keep or drop.
-Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload);
+Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
+                            std::chrono::milliseconds timeout = kExchangeTimeout);
 
 // The exchange as the queries take it, so that a test can stand in for the kernel.
 using ExchangeRef = FunctionRef<Exchanged(std::span<std::uint8_t> request, Answer::PayloadSink onPayload)>;

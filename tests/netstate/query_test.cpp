@@ -8,6 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -206,6 +208,26 @@ TEST(KernelExchange, PayloadSinkMayStartAnExchange) {
   EXPECT_TRUE(unchanged) << "the nested exchange overwrote the outer answer";
 
   EXPECT_EQ(namespaceIdOf(-1).error.sys, EBADF);
+}
+
+// A request the kernel does not answer (no NLM_F_REQUEST: the kernel drops
+// it silently) leaves the receive waiting until its deadline, then EAGAIN.
+TEST(KernelExchange, ReceiveThatWouldBlockWaitsForItsDeadline) {
+  if (!listLinks().ok()) GTEST_SKIP() << "no rtnetlink here";
+  Request request = linkDumpRequest();
+  nlmsghdr header{};
+  std::memcpy(&header, request.bytes().data(), sizeof header);
+  header.nlmsg_flags = 0;
+  std::memcpy(request.bytes().data(), &header, sizeof header);
+
+  const auto start = std::chrono::steady_clock::now();
+  int payloads = 0;
+  Exchanged e = rtnetlinkExchange(request.bytes(), [&](Bytes) { ++payloads; }, std::chrono::milliseconds(200));
+  const auto waited = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(e.error.sys, EAGAIN);
+  EXPECT_EQ(payloads, 0);
+  EXPECT_GE(waited, std::chrono::milliseconds(200));
+  EXPECT_LT(waited, std::chrono::seconds(30)) << "the deadline was not kept";
 }
 
 int openDescriptors() {
