@@ -11,7 +11,9 @@ Result<std::int32_t> SystemKernel::namespaceIdOf(NamespaceHandle target) { retur
 Result<std::vector<std::string>> SystemKernel::readNamespaceEntries(const std::string& dir) {
   return ::readNamespaceEntries(dir);
 }
-Result<NamespaceHandle> SystemKernel::openNamespace(const std::string& path) { return ::openNamespace(path); }
+Result<NamespaceHandle> SystemKernel::openNamespace(std::string_view dir, std::string_view name) {
+  return ::openNamespace(dir, name);
+}
 Error SystemKernel::enterNamespace(NamespaceHandle handle) { return ::enterNamespace(handle); }
 Error SystemKernel::closeNamespace(NamespaceHandle& handle) { return ::closeNamespace(handle); }
 Result<bool> SystemKernel::sameNamespace(NamespaceHandle a, NamespaceHandle b) {

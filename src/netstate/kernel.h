@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "netparse/addr.h"
@@ -26,7 +27,7 @@ class Kernel {
 
   // The named namespaces and their handles (see netstate/namespace.h).
   virtual Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) = 0;
-  virtual Result<NamespaceHandle> openNamespace(const std::string& path) = 0;
+  virtual Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name) = 0;
   virtual Error enterNamespace(NamespaceHandle handle) = 0;
   virtual Error closeNamespace(NamespaceHandle& handle) = 0;
   virtual Result<bool> sameNamespace(NamespaceHandle a, NamespaceHandle b) = 0;
@@ -41,7 +42,7 @@ class SystemKernel final : public Kernel {
   Result<LinkInfo> linkByIndex(std::uint32_t index) override;
   Result<std::int32_t> namespaceIdOf(NamespaceHandle target) override;
   Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) override;
-  Result<NamespaceHandle> openNamespace(const std::string& path) override;
+  Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name) override;
   Error enterNamespace(NamespaceHandle handle) override;
   Error closeNamespace(NamespaceHandle& handle) override;
   Result<bool> sameNamespace(NamespaceHandle a, NamespaceHandle b) override;

@@ -2,13 +2,17 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <limits.h>
 #include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <string>
+
+#include "netparse/dirents.h"
 
 namespace {
 
@@ -28,11 +32,18 @@ Result<NamespaceHandle> currentNamespace() {
   return openHandle(path.c_str(), O_RDONLY | O_CLOEXEC);
 }
 
-Result<NamespaceHandle> openNamespace(const std::string& path) {
+Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name) {
+  // The path is put together in place: this runs for every entry of the
+  // directory and every veth link, and a string would be one more
+  // allocation each time.
+  std::array<char, PATH_MAX> path{};
+  if (dir.size() + name.size() >= path.size()) return {-1, sysError(ENAMETOOLONG)};
+  std::copy(dir.begin(), dir.end(), path.begin());
+  std::copy(name.begin(), name.end(), path.begin() + static_cast<std::ptrdiff_t>(dir.size()));
   // The entries of the namespace directory are whatever someone put there;
   // O_NONBLOCK keeps a FIFO or a device among them from stalling the open.
   // On a namespace file the flag changes nothing.
-  return openHandle(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  return openHandle(path.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
 Error enterNamespace(NamespaceHandle handle) {
@@ -53,30 +64,37 @@ Error closeNamespace(NamespaceHandle& handle) {
   return {};
 }
 
-Result<std::vector<std::string>> drainEntries(FunctionRef<const dirent*()> next) {
+Result<std::vector<std::string>> drainEntries(FunctionRef<long(std::span<std::uint8_t>)> read) {
+  // As large as the directories that crowded hosts have, so that one read
+  // usually takes the whole directory and a second one sees its end.
+  constexpr std::size_t kBufferSize = 65536;
+  alignas(8) thread_local std::array<std::uint8_t, kBufferSize> buffer;
   Result<std::vector<std::string>> result;
   for (;;) {
-    // The end of the directory and a failed read both come as a null entry;
-    // only errno tells them apart, and only if it was cleared before.
-    errno = 0;
-    const dirent* e = next();
-    if (e == nullptr) break;
-    std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
+    const long n = read(buffer);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return {{}, sysError(errno)};
+    }
+    if (n == 0) break;
     // Any type counts. An entry removed since the read needs no check here:
     // its open in the scan fails and skips it. A stat of each entry would
     // cost one more call per entry for every veth link.
-    result.value.emplace_back(name);
+    const Bytes filled(buffer.data(), std::min(static_cast<std::size_t>(n), buffer.size()));
+    if (Error e = appendEntryNames(filled, result.value)) return {{}, e};
   }
-  if (errno != 0) return {{}, sysError(errno)};
   std::sort(result.value.begin(), result.value.end());
   return result;
 }
 
 Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) {
-  DIR* d = opendir(dir.c_str());
-  if (d == nullptr) return {{}, sysError(errno)};
-  auto entries = drainEntries([d]() -> const dirent* { return readdir(d); });
-  closedir(d);
+  // Read with getdents64 itself: opendir would add an fstat to every read,
+  // and this is read once for every veth link.
+  const int fd = ::openat(AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  if (fd < 0) return {{}, sysError(errno)};
+  auto entries = drainEntries([fd](std::span<std::uint8_t> into) -> long {
+    return ::getdents64(fd, into.data(), into.size());
+  });
+  ::close(fd);
   return entries;
 }

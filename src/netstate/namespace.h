@@ -1,9 +1,10 @@
 // Handles on network-namespace files, and the directory of named namespaces.
 #pragma once
 
-#include <dirent.h>
-
+#include <cstdint>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "netparse/error.h"
@@ -15,9 +16,10 @@ using NamespaceHandle = int;  // an open descriptor, or -1
 // value is -1 and the error is the bare errno of the open.
 Result<NamespaceHandle> currentNamespace();
 
-// Opens path read-only and close-on-exec, and never blocks on it (a FIFO
-// among the named namespaces must not hang the run).
-Result<NamespaceHandle> openNamespace(const std::string& path);
+// Opens dir followed by name (dir ends with its separator) read-only and
+// close-on-exec, and never blocks on it (a FIFO among the named namespaces
+// must not hang the run). ENAMETOOLONG for a path over PATH_MAX.
+Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name);
 
 // setns(handle, CLONE_NEWNET): moves the calling thread only.
 Error enterNamespace(NamespaceHandle handle);
@@ -34,7 +36,7 @@ Result<bool> sameNamespace(NamespaceHandle a, NamespaceHandle b);
 // it then fails and skips it. An error when dir cannot be read, also midway.
 Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir);
 
-// The directory walk behind readNamespaceEntries, over a readdir-like next():
-// an entry, or null at the end or on a failure, which errno tells apart. A
-// failed read is an error, never a short list.
-Result<std::vector<std::string>> drainEntries(FunctionRef<const dirent*()> next);
+// The directory read behind readNamespaceEntries, over a getdents64-like
+// read(): the bytes of whole records put into its buffer, 0 at the end, or
+// -1 with errno on a failure. A failed read is an error, never a short list.
+Result<std::vector<std::string>> drainEntries(FunctionRef<long(std::span<std::uint8_t> buffer)> read);

@@ -88,7 +88,7 @@ void reportVethPeer(Output& out, Kernel& kernel, const LinkInfo& link, Namespace
     out.printLine({"  ", styleText(infoStyle, "Could not scan netns dir")});
   } else {
     for (const std::string& entry : entries.value) {
-      auto nsHandle = kernel.openNamespace(netnsDir + entry);
+      auto nsHandle = kernel.openNamespace(netnsDir, entry);
       if (!nsHandle.ok()) continue;
       if (kernel.enterNamespace(nsHandle.value)) {
         (void)kernel.closeNamespace(nsHandle.value);

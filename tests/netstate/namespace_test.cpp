@@ -30,6 +30,7 @@ class TempDir {
     return files_.back();
   }
   bool ok() const { return !path_.empty(); }
+  std::string dir() const { return path_ + "/"; }
 
  private:
   std::string path_;
@@ -75,7 +76,7 @@ TEST(OpenNamespace, FifoDoesNotBlock) {
   const std::string fifo = dir.file("fifo");
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
 
-  auto opened = std::async(std::launch::async, [&] { return openNamespace(fifo); });
+  auto opened = std::async(std::launch::async, [&] { return openNamespace(dir.dir(), "fifo"); });
   if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
     // A writer releases the blocked open, so the test ends instead of hanging.
     int writer = open(fifo.c_str(), O_WRONLY);
@@ -94,7 +95,7 @@ TEST(OpenNamespace, Failures) {
   TempDir dir;
   ASSERT_TRUE(dir.ok());
 
-  Result<NamespaceHandle> missing = openNamespace(dir.file("missing"));
+  Result<NamespaceHandle> missing = openNamespace(dir.dir(), "missing");
   EXPECT_EQ(missing.value, -1);
   EXPECT_EQ(missing.error.sys, ENOENT);
 
@@ -102,12 +103,15 @@ TEST(OpenNamespace, Failures) {
   int fd = open(plain.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
   ASSERT_GE(fd, 0);
   close(fd);
-  Result<NamespaceHandle> file = openNamespace(plain);
+  Result<NamespaceHandle> file = openNamespace(dir.dir(), "plain");
   ASSERT_TRUE(file.ok()) << file.error.sys;
   EXPECT_EQ(enterNamespace(file.value).sys, EINVAL);
   EXPECT_FALSE(closeNamespace(file.value));
 
   EXPECT_EQ(enterNamespace(-1).sys, EBADF);
+
+  // A path longer than any the kernel takes fails as the kernel would.
+  EXPECT_EQ(openNamespace(dir.dir(), std::string(5000, 'n')).error.sys, ENAMETOOLONG);
 }
 
 }  // namespace

@@ -1,5 +1,3 @@
-#include "netstate/namespace.h"
-
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -7,24 +5,41 @@
 #include <string>
 #include <vector>
 
+#include "netstate/namespace.h"
+
 namespace {
 
-// A readdir stand-in: gives the names in order, then ends, or fails with
-// failWith once the names are used up. errno is left as it is on every
-// entry and at the end, as readdir leaves it.
+// The bytes of one linux_dirent64 record, padded to 8 as the kernel pads it.
+std::vector<std::uint8_t> record(const std::string& name, std::uint16_t claimed = 0) {
+  // resize + memcpy: g++ 12 misreads an insert here as an overflow.
+  std::vector<std::uint8_t> r((19 + name.size() + 1 + 7) & ~std::size_t{7}, 0);
+  std::memcpy(r.data() + 19, name.data(), name.size());
+  const std::uint16_t reclen = claimed != 0 ? claimed : static_cast<std::uint16_t>(r.size());
+  std::memcpy(r.data() + 16, &reclen, sizeof reclen);
+  return r;
+}
+
+// A getdents64 stand-in: each call fills the buffer with the next chunk of
+// records; after the chunks it ends, or fails with failWith.
 struct FakeDir {
-  std::vector<std::string> names;
+  std::vector<std::vector<std::string>> chunks;
   int failWith = 0;
   std::size_t next = 0;
-  dirent entry{};
 
-  const dirent* read() {
-    if (next == names.size()) {
-      if (failWith != 0) errno = failWith;
-      return nullptr;
+  long read(std::span<std::uint8_t> into) {
+    if (next == chunks.size()) {
+      if (failWith == 0) return 0;
+      errno = failWith;
+      return -1;
     }
-    std::strncpy(entry.d_name, names[next++].c_str(), sizeof entry.d_name - 1);
-    return &entry;
+    std::size_t used = 0;
+    for (const std::string& name : chunks[next]) {
+      auto r = record(name);
+      std::memcpy(into.data() + used, r.data(), r.size());
+      used += r.size();
+    }
+    ++next;
+    return static_cast<long>(used);
   }
 };
 
@@ -32,25 +47,49 @@ TEST(DrainEntries, EndOrFailure) {
   struct Case {
     const char* why;
     FakeDir dir;
-    int staleErrno;  // what errno holds before the walk
     std::vector<std::string> want;
     int sys;
   };
   const Case cases[] = {
-      {"sorted by bytes, dot entries left out", {{"zzz", ".", "blue", "..", "Blue", ".hidden"}}, 0,
+      {"sorted by bytes, dot entries left out", {{{"zzz", ".", "blue"}, {"..", "Blue", ".hidden"}}},
        {".hidden", "Blue", "blue", "zzz"}, 0},
-      {"an errno left over from before is not a failure", {{"b", "a"}}, ENOENT, {"a", "b"}, 0},
-      {"empty directory", {{".", ".."}}, 0, {}, 0},
-      {"a read that fails midway is no short list", {{"a", "b"}, EIO}, 0, {}, EIO},
-      {"failing at once", {{}, EACCES}, 0, {}, EACCES},
+      {"empty directory", {{{".", ".."}}}, {}, 0},
+      {"a read that fails midway is no short list", {{{"a", "b"}}, EIO}, {}, EIO},
+      {"failing at once", {{}, EACCES}, {}, EACCES},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     FakeDir dir = c.dir;
-    errno = c.staleErrno;
-    auto entries = drainEntries([&dir] { return dir.read(); });
+    auto entries = drainEntries([&dir](std::span<std::uint8_t> into) { return dir.read(into); });
     EXPECT_EQ(entries.value, c.want);
     EXPECT_EQ(entries.error.sys, c.sys);
+  }
+}
+
+TEST(DrainEntries, RecordsThatDoNotFitAreRefused) {
+  struct Case {
+    const char* why;
+    std::vector<std::uint8_t> bytes;
+  };
+  std::vector<std::uint8_t> noNul = record("abc");
+  std::fill(noNul.begin() + 19, noNul.end(), 'x');
+  const Case cases[] = {
+      {"record longer than what was read", record("abc", 64)},
+      {"record no longer than its header", record("abc", 19)},
+      {"name without its NUL", noNul},
+      {"a cut header", std::vector<std::uint8_t>(10, 0)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    bool given = false;
+    auto entries = drainEntries([&](std::span<std::uint8_t> into) -> long {
+      if (given) return 0;
+      given = true;
+      std::memcpy(into.data(), c.bytes.data(), c.bytes.size());
+      return static_cast<long>(c.bytes.size());
+    });
+    EXPECT_EQ(entries.error.sys, EINVAL);
+    EXPECT_TRUE(entries.value.empty());
   }
 }
 

@@ -97,8 +97,9 @@ class FakeKernel final : public Kernel {
     for (const auto& [name, ns] : named) names.push_back(name);
     return {names, {}};
   }
-  Result<NamespaceHandle> openNamespace(const std::string& path) override {
-    const std::string name = path.substr(std::string("/var/run/netns/").size());
+  Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view entry) override {
+    EXPECT_EQ(dir, "/var/run/netns/");
+    const std::string name(entry);
     EXPECT_EQ(open_, -1) << "a second entry handle opened";
     auto it = named.find(name);
     if (it == named.end() || it->second.cannotOpen) return {-1, sysError(ENOENT)};
