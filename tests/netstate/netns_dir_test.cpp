@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -11,9 +12,9 @@ namespace {
 
 // The bytes of one linux_dirent64 record, padded to 8 as the kernel pads it.
 std::vector<std::uint8_t> record(const std::string& name, std::uint16_t claimed = 0) {
-  // resize + memcpy: g++ 12 misreads an insert here as an overflow.
+  // Sized first and copied into: g++ 12 misreads an insert here as an overflow.
   std::vector<std::uint8_t> r((19 + name.size() + 1 + 7) & ~std::size_t{7}, 0);
-  std::memcpy(r.data() + 19, name.data(), name.size());
+  std::copy(name.begin(), name.end(), r.begin() + 19);
   const std::uint16_t reclen = claimed != 0 ? claimed : static_cast<std::uint16_t>(r.size());
   std::memcpy(r.data() + 16, &reclen, sizeof reclen);
   return r;
