@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """What one lsnet report costs on a container host, against iproute2.
 
-    bench/run.py [--runs R] [--lsnet PATH] [--no-strace] N [N...]
+    bench/run.py [--runs R] [--rounds P] [--lsnet PATH] [--no-strace] N [N...]
 
 For each N, inside private mount and network namespaces (a fresh tmpfs on
 /run and on /run/netns, so the host's network and its named namespaces are
@@ -14,16 +14,23 @@ output going to a file:
     taking turns: wall time, user and system CPU (medians of R runs, after
     one warm-up round) and peak resident set size (the largest of the runs),
     through bench/measure.cpp;
+  - lsnet against bench/floor.cpp, a program that makes exactly the system
+    calls of lsnet's query pattern and nothing else: P paired rounds (default
+    15), the two taking turns and the one to go first changing every round,
+    giving the median of the per-round ratios of their wall times and the
+    spread of those ratios;
   - the system calls of one run of lsnet by kind (strace -c -f), and of one
     run of each in all (perf stat, when perf is there);
   - the system calls that lsnet's fixed query pattern makes on this very
-    host: every exchange is socket, two setsockopt (the time-outs), bind,
+    host: every exchange is socket (non-blocking: no time-out to set), bind,
     sendto, getsockname, its receives and close; every namespace entered is
-    openat, setns, close and the setns back; every veth link reads the
-    netns directory once (openat, fstat, getdents64, close); the start
-    namespace's handle is one openat and one close. The receives are counted
-    by asking the kernel the same questions from here and counting the
-    datagrams, ended by the rules lsnet ends an answer by.
+    openat, setns, close and the setns back; every partner found costs one
+    more exchange, the lookup of the start namespace's id there; every veth
+    link reads the netns directory once (openat, getdents64 into a 64 KiB
+    buffer, close); the start namespace's handle is one openat and one
+    close. The receives are counted by asking the kernel the same questions
+    from here and counting the datagrams, ended by the rules lsnet ends an
+    answer by.
 
 Prints one markdown table row per N, then per N the system calls of lsnet
 by kind next to the pattern's. Needs root, util-linux, iproute2, strace
@@ -56,7 +63,7 @@ IFLA_LINK, IFLA_LINKINFO, IFLA_EXT_MASK, IFLA_INFO_KIND = 5, 18, 29, 1
 RTA_OIF, RTM_F_CLONED, RT_TABLE_MAIN = 4, 0x200, 254
 RTEXT_FILTER_VF = 1
 CLONE_NEWNET = 0x40000000
-GLIBC_DIR_BUFFER = 32768  # what glibc's opendir reads a tmpfs directory with
+DIR_BUFFER = 65536  # what lsnet reads the netns directory with
 
 
 # --- asking the kernel what lsnet asks, to count the datagrams -------------
@@ -168,6 +175,7 @@ def query_pattern():
             count(1, ns["link"])
             remote = [l for l in ns["links"] if l[1] and l[2] == index]
             if remote:
+                count(1, 1)  # the start namespace's id there: one RTM_NEWNSID
                 count(1 + len(ns["links"]), (1 + len(ns["links"])) * ns["addr"])
                 count(1, ns["route"])
                 count(len(ns["lookups"]), sum(ns["lookups"]))
@@ -176,17 +184,16 @@ def query_pattern():
     count(len(host["lookups"]), sum(host["lookups"]))
 
     dir_bytes = dirent_bytes(".") + dirent_bytes("..") + sum(dirent_bytes(e) for e in entries)
-    getdents = math.ceil(dir_bytes / GLIBC_DIR_BUFFER) + 1  # the last one reads the end
+    getdents = math.ceil(dir_bytes / DIR_BUFFER) + 1  # the last one reads the end
     v = len(veths)
     return {
-        "socket": exchanges, "setsockopt": 2 * exchanges, "bind": exchanges,
+        "socket": exchanges, "bind": exchanges,
         "sendto": exchanges, "getsockname": exchanges, "recvfrom": recvs,
         # sockets, entry handles, the directory, and the start namespace's handle
         "close": exchanges + entered + v + 1,
         "openat": entered + v + 1,
         "setns": 2 * entered,
         "getdents64": v * getdents,
-        "newfstatat": v,  # opendir's fstat
     }, {"exchanges": exchanges, "entered": entered, "veths": v, "links": len(host["links"])}
 
 
@@ -217,6 +224,23 @@ def measure(tool, runs, out, commands):
         "rss_kib": max(int(r[3]) for r in got),
         "runs": len(got),
     } for name, got in rows.items()}
+
+
+def paired(tool, rounds, out, first, second):
+    """Wall times of two commands in rounds + 1 paired rounds (the first
+    dropped), the order changing every round; gives the per-round ratios
+    first / second."""
+    ratios = []
+    for round_ in range(rounds + 1):
+        walls = {}
+        order = [first, second] if round_ % 2 == 0 else [second, first]
+        for name, argv in order:
+            line = subprocess.run([tool, "1", out] + argv, check=True, capture_output=True,
+                                  text=True).stdout
+            walls[name] = float(line.split()[0])
+        if round_ > 0:
+            ratios.append(walls[first[0]] / walls[second[0]])
+    return ratios
 
 
 def partners(marker, expected):
@@ -266,7 +290,7 @@ def syscall_total(out, argv):
     return None
 
 
-def inside(n, runs, lsnet, tool, strace):
+def inside(n, runs, rounds, lsnet, tool, floor, strace):
     t = time.monotonic()
     subprocess.run(["mount", "-t", "tmpfs", "lsnet-bench-run", "/run"], check=True)
     os.mkdir(NETNS_DIR)
@@ -286,7 +310,12 @@ def inside(n, runs, lsnet, tool, strace):
         "pipeline": (pipeline_argv, partners(" peer namespace ", n)),
     }))
     t = phase("timed", t)
+    if rounds:
+        ratios = paired(tool, rounds, out, ("lsnet", lsnet_argv), ("floor", [floor]))
+        result["floor_ratios"] = ratios
+        t = phase("paired with the floor", t)
     result["lsnet_calls"] = syscalls(out, lsnet_argv) if strace else {}
+    result["floor_calls"] = syscalls(out, [floor]) if strace else {}
     result["lsnet_perf_calls"] = syscall_total(out, lsnet_argv)
     result["pipeline_calls"] = syscall_total(out, pipeline_argv)
     t = phase("system calls counted", t)
@@ -330,20 +359,34 @@ def table(results):
     return "\n".join(rows)
 
 
+def floor_table(results):
+    rows = ["| N | rounds | lsnet ÷ floor, median | spread (min – max) | middle half |",
+            "|---|---|---|---|---|"]
+    for r in results:
+        ratios = sorted(r.get("floor_ratios", []))
+        if not ratios:
+            continue
+        q = statistics.quantiles(ratios, n=4) if len(ratios) >= 2 else [ratios[0]] * 3
+        rows.append("| %d | %d | %.3f | %.3f – %.3f | %.3f – %.3f |" % (
+            r["n"], len(ratios), statistics.median(ratios), ratios[0], ratios[-1], q[0], q[2]))
+    return "\n".join(rows)
+
+
 def kinds(r):
     s = r["shape"]
     rows = ["N = %d: %d links, %d veth links, %d exchanges, %d namespaces entered" % (
         r["n"], s["links"], s["veths"], s["exchanges"], s["entered"]), "",
-        "| system call | lsnet | pattern | extra |", "|---|---|---|---|"]
-    measured, pattern = r["lsnet_calls"], r["pattern"]
+        "| system call | lsnet | pattern | extra | floor |", "|---|---|---|---|---|"]
+    measured, pattern, floor = r["lsnet_calls"], r["pattern"], r.get("floor_calls", {})
     for name in sorted(set(measured) | set(pattern),
                        key=lambda k: (-measured.get(k, 0), -pattern.get(k, 0), k)):
         p = pattern.get(name, 0)
+        f = floor.get(name, 0) if floor else "–"
         if measured:
             m = measured.get(name, 0)
-            rows.append("| %s | %d | %d | %+d |" % (name, m, p, m - p))
+            rows.append("| %s | %d | %d | %+d | %s |" % (name, m, p, m - p, f))
         else:
-            rows.append("| %s | – | %d | – |" % (name, p))
+            rows.append("| %s | – | %d | – | %s |" % (name, p, f))
     if r["lsnet_perf_calls"] is not None:
         rows += ["", "perf counts %d system calls for one run of lsnet without strace." %
                  r["lsnet_perf_calls"]]
@@ -366,15 +409,19 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
     parser.add_argument("n", type=int, nargs="+", help="containers on the host")
     parser.add_argument("--runs", type=int, default=5, help="timed runs per tool (default 5)")
+    parser.add_argument("--rounds", type=int, default=15,
+                        help="paired rounds of lsnet and the floor (default 15; 0: none)")
     parser.add_argument("--lsnet", help="the binary to measure (default build/release/lsnet)")
     parser.add_argument("--no-strace", action="store_true",
                         help="count lsnet's system calls with perf alone (strace takes minutes "
                         "from N = 250 on)")
     parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--tool", help=argparse.SUPPRESS)
+    parser.add_argument("--floor", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.inside:
-        inside(args.n[0], args.runs, args.lsnet, args.tool, not args.no_strace)
+        inside(args.n[0], args.runs, args.rounds, args.lsnet, args.tool, args.floor,
+               not args.no_strace)
         return 0
     if os.geteuid() != 0:
         print("bench/run.py: needs root (it builds namespaces)", file=sys.stderr)
@@ -391,15 +438,24 @@ def main():
         tool = os.path.join(tmp, "measure")
         subprocess.run([os.environ.get("CXX", "g++"), "-std=c++20", "-O2", "-static",
                         os.path.join(HERE, "measure.cpp"), "-o", tool], check=True)
+        # Linked as lsnet is, so that both start alike.
+        floor = os.path.join(tmp, "floor")
+        static = b"INTERP" not in subprocess.run(["readelf", "-l", lsnet], check=True,
+                                                 capture_output=True).stdout
+        subprocess.run([os.environ.get("CXX", "g++"), "-std=c++20", "-O2"] + ["-static"] * static +
+                       [os.path.join(HERE, "floor.cpp"), "-o", floor], check=True)
         for n in args.n:
             proc = subprocess.run(
                 ["unshare", "--mount", "--net", "--propagation", "private", sys.executable,
                  os.path.abspath(__file__), "--inside", "--runs", str(args.runs),
-                 "--lsnet", lsnet, "--tool", tool, str(n)] + ["--no-strace"] * args.no_strace,
+                 "--rounds", str(args.rounds), "--lsnet", lsnet, "--tool", tool, "--floor", floor,
+                 str(n)] + ["--no-strace"] * args.no_strace,
                 check=True, stdout=subprocess.PIPE, text=True)
             results.append(json.loads(proc.stdout))
             print("N = %d measured" % n, file=sys.stderr)
     print(table(results))
+    print()
+    print(floor_table(results))
     for r in results:
         print()
         print(kinds(r))
