@@ -1,12 +1,15 @@
 // The rtattr lists that follow the fixed header of every rtnetlink message.
 #pragma once
 
+#include <linux/rtnetlink.h>
+
 #include <array>
+#include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 
 #include "netparse/bytes.h"
-#include "netparse/function_ref.h"
 #include "netparse/error.h"
 
 struct Attribute {
@@ -14,13 +17,37 @@ struct Attribute {
   Bytes value;             // a view into the caller's buffer
 };
 
-// Walks a list of rtattr entries, each padded to a multiple of 4, and calls
-// onAttr for each. An entry shorter than its 4-byte header, one that runs past
-// the end of the list, or trailing bytes too short for a header make it return
-// EINVAL; attributes before the fault have already been handed out, so callers
-// that must not act on a partial list keep their results until it returns.
-// onAttr returns an Error to stop the walk with that error.
-Error walkAttributes(Bytes list, FunctionRef<Error(const Attribute&)> onAttr);
+// Takes the next rtattr entry off reader, and its padding to a multiple of 4
+// (the last entry of a list may come without it). Nothing when the bytes
+// left are too short for a header, or the entry claims less than its header
+// or more than is left.
+inline std::optional<Attribute> takeAttribute(ByteReader& reader) {
+  auto header = reader.read<rtattr>();
+  if (!header || header->rta_len < sizeof(rtattr)) return std::nullopt;
+  auto value = reader.take(header->rta_len - sizeof(rtattr));
+  if (!value) return std::nullopt;
+  reader.skip(RTA_ALIGN(header->rta_len) - header->rta_len);
+  return Attribute{static_cast<std::uint16_t>(header->rta_type & NLA_TYPE_MASK), *value};
+}
+
+// Walks a list of rtattr entries and calls onAttr (Error(const Attribute&))
+// for each. A fault in the list (see takeAttribute) makes it return EINVAL;
+// attributes before the fault have already been handed out, so callers that
+// must not act on a partial list keep their results until it returns.
+// onAttr returns an Error to stop the walk with that error. A template, so
+// that the decoders' handling of each attribute is compiled into the loop:
+// a link message has dozens of attributes, and links are decoded for every
+// namespace the peer search visits.
+template <class OnAttr>
+Error walkAttributes(Bytes list, OnAttr&& onAttr) {
+  ByteReader reader(list);
+  while (reader.remaining() > 0) {
+    std::optional<Attribute> attr = takeAttribute(reader);
+    if (!attr) return sysError(EINVAL);
+    if (Error e = onAttr(*attr)) return e;
+  }
+  return {};
+}
 
 inline constexpr std::size_t kIpv4Length = 4;
 

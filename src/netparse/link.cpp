@@ -29,6 +29,8 @@ Error readKind(Bytes linkInfo, std::string& kind) {
   });
 }
 
+constexpr std::size_t kUsualLinks = 8;
+
 }  // namespace
 
 Result<LinkInfo> decodeLinkMessage(Bytes payload) {
@@ -79,6 +81,8 @@ void LinkCollector::add(Bytes payload) {
     links_.clear();
     return;
   }
+  // A namespace of a container has a few links: one allocation holds them.
+  if (links_.empty()) links_.reserve(kUsualLinks);
   links_.push_back(std::move(link.value));
 }
 
