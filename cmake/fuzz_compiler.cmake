@@ -22,9 +22,9 @@ if(lsnet_plain_clang)
 endif()
 set(lsnet_versioned "")
 string(REPLACE ":" ";" lsnet_path "$ENV{PATH}")
-foreach(dir IN LISTS lsnet_path)
-  file(GLOB found "${dir}/clang++-[0-9]*")
-  list(APPEND lsnet_versioned ${found})
+foreach(lsnet_dir IN LISTS lsnet_path)
+  file(GLOB lsnet_found "${lsnet_dir}/clang++-[0-9]*")
+  list(APPEND lsnet_versioned ${lsnet_found})
 endforeach()
 # Newest first: a natural sort puts clang++-9 below clang++-14.
 list(SORT lsnet_versioned COMPARE NATURAL ORDER DESCENDING)
@@ -33,19 +33,19 @@ list(REMOVE_DUPLICATES lsnet_fuzz_candidates)
 
 # A clang without its runtime package (libclang-rt-N-dev on Debian) compiles
 # but does not link, so only a link proves a candidate.
-set(probe_dir "${CMAKE_BINARY_DIR}/CMakeFiles/fuzz-compiler-probe")
-file(MAKE_DIRECTORY "${probe_dir}")
-file(WRITE "${probe_dir}/probe.cpp"
+set(lsnet_probe_dir "${CMAKE_BINARY_DIR}/CMakeFiles/fuzz-compiler-probe")
+file(MAKE_DIRECTORY "${lsnet_probe_dir}")
+file(WRITE "${lsnet_probe_dir}/probe.cpp"
   "#include <cstddef>\n#include <cstdint>\n"
   "extern \"C\" int LLVMFuzzerTestOneInput(const std::uint8_t*, std::size_t) { return 0; }\n")
-foreach(candidate IN LISTS lsnet_fuzz_candidates)
+foreach(lsnet_candidate IN LISTS lsnet_fuzz_candidates)
   execute_process(
-    COMMAND "${candidate}" -std=c++20 -fsanitize=fuzzer,address,undefined
-            "${probe_dir}/probe.cpp" -o "${probe_dir}/probe"
-    RESULT_VARIABLE status OUTPUT_QUIET ERROR_QUIET)
-  if(status EQUAL 0)
-    message(STATUS "Fuzz build compiler: ${candidate}")
-    set(CMAKE_CXX_COMPILER "${candidate}" CACHE FILEPATH "C++ compiler of the fuzz build")
+    COMMAND "${lsnet_candidate}" -std=c++20 -fsanitize=fuzzer,address,undefined
+            "${lsnet_probe_dir}/probe.cpp" -o "${lsnet_probe_dir}/probe"
+    RESULT_VARIABLE lsnet_probe_status OUTPUT_QUIET ERROR_QUIET)
+  if(lsnet_probe_status EQUAL 0)
+    message(STATUS "Fuzz build compiler: ${lsnet_candidate}")
+    set(CMAKE_CXX_COMPILER "${lsnet_candidate}" CACHE FILEPATH "C++ compiler of the fuzz build")
     return()
   endif()
 endforeach()
