@@ -18,4 +18,6 @@ inline Error exchangeOutcome(std::uint8_t pick) {
   }
 }
 
-inline bool sameError(const Error& a, const Error& b) { return a.sys == b.sys && a.text == b.text; }
+inline bool sameError(const Error& a, const Error& b) {
+  return a.kind == b.kind && a.sys == b.sys && a.text == b.text;
+}

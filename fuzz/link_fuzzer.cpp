@@ -13,7 +13,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Result<LinkInfo> r = decodeLinkMessage(Bytes(data, size));
   if (!r.ok()) {
-    FUZZ_CHECK(r.error.sys == EINVAL && r.error.text.empty());
+    FUZZ_CHECK(r.error.kind == Error::Kind::system && r.error.sys == EINVAL);
     return 0;
   }
   const LinkInfo& link = r.value;
@@ -22,6 +22,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FUZZ_CHECK(link.name.size() < size);
   FUZZ_CHECK(link.kind == "device" || (!link.kind.empty() && link.kind.size() < size));
   FUZZ_CHECK(link.hardwareAddress.size() < size);
+  // A number is only taken from a whole 4-byte value, so any of them set
+  // means at least one attribute of that size follows the header.
+  if (link.mtu != 0 || link.parentIndex != 0 || link.parentNamespaceId) {
+    FUZZ_CHECK(size >= sizeof(ifinfomsg) + RTA_LENGTH(sizeof(std::uint32_t)));
+  }
   FUZZ_CHECK(link.hardwareAddress.empty() ||
              std::any_of(link.hardwareAddress.begin(), link.hardwareAddress.end(),
                          [](std::uint8_t b) { return b != 0; }));

@@ -1,13 +1,13 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets, replays the saved reproducers, then fuzzes every
-# target for SECONDS seconds at once, each on a scratch copy of its corpus
-# (the committed corpus does not grow). Prints per target the executions and
-# the coverage of libFuzzer's final stats; exits non-zero on any crash, leak,
-# timeout or memory blow-up, and then keeps the scratch directory with the
-# logs and the inputs that failed.
+# Builds the fuzz targets through the fuzz preset (build/fuzz), replays the
+# reproducers kept in fuzz/regressions/<target>/ when there are any, then
+# fuzzes every target for SECONDS seconds at once, each on a scratch copy of
+# its corpus (the committed corpus does not grow). Prints per target the
+# executions and the coverage of libFuzzer's final stats; exits non-zero on
+# any crash, leak, timeout or memory blow-up, and then keeps the scratch
+# directory with the logs and the inputs that failed.
 #   fuzz/run.sh SECONDS
-# FUZZ_BUILD_DIR keeps the build between runs (default: inside the scratch
-# directory); CXX as for fuzz/build.sh.
+# LSNET_FUZZ_CXX names the clang++ when the one the build finds will not do.
 set -euo pipefail
 
 if (($# != 1)) || ! [[ $1 =~ ^[0-9]+$ ]] || (($1 < 1)); then
@@ -16,29 +16,36 @@ if (($# != 1)) || ! [[ $1 =~ ^[0-9]+$ ]] || (($1 < 1)); then
 fi
 seconds=$1
 here=$(cd "$(dirname "$0")" && pwd)
+root=$(dirname "$here")
 targets=(answer link addr route command_line)
 
 work=$(mktemp -d /tmp/lsnet-fuzz.XXXXXX)
 keep=0
 trap '((keep)) || rm -rf "$work"' EXIT
-build=${FUZZ_BUILD_DIR:-$work/build}
-"$here/build.sh" "$build" >/dev/null
+if ! (cd "$root" && cmake --preset fuzz && cmake --build --preset fuzz) >"$work/build.log" 2>&1; then
+  cat "$work/build.log" >&2
+  echo "$0: the fuzz build failed" >&2
+  exit 1
+fi
+build=$root/build/fuzz/fuzz
 
 # Each run's memory and each input's time are bounded: a parser that loops or
 # allocates without end is a fault too. Leak checking is on in libFuzzer
 # with AddressSanitizer; undefined behaviour stops the run with a stack.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-detect_leaks=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
-# Stacks name files and lines only with a symbolizer; Debian's llvm-14 has
-# one under a versioned name that the sanitizers do not look for.
-if [[ -z ${ASAN_SYMBOLIZER_PATH:-} ]] && ! command -v llvm-symbolizer >/dev/null 2>&1 &&
-   [[ -x /usr/lib/llvm-14/bin/llvm-symbolizer ]]; then
-  export ASAN_SYMBOLIZER_PATH=/usr/lib/llvm-14/bin/llvm-symbolizer
+# Stacks name files and lines only with a symbolizer. Debian puts the one
+# that matches the compiler beside the real clang binary, under a name on
+# PATH only in a versioned form the sanitizers do not look for.
+if [[ -z ${ASAN_SYMBOLIZER_PATH:-} ]] && ! command -v llvm-symbolizer >/dev/null 2>&1; then
+  cxx=$(sed -n 's/^CMAKE_CXX_COMPILER:[A-Z]*=//p' "$root/build/fuzz/CMakeCache.txt")
+  symbolizer=$(dirname "$(readlink -f "$(command -v "$cxx")")")/llvm-symbolizer
+  if [[ -x $symbolizer ]]; then export ASAN_SYMBOLIZER_PATH=$symbolizer; fi
 fi
 limits=(-rss_limit_mb=2048 -timeout=10)
 
 failed=()
-# Reproducers of faults found before: each must now pass.
+# Reproducers of faults found before, where there are any: each must now pass.
 for t in "${targets[@]}"; do
   saved=("$here/regressions/$t"/*)
   [[ -e ${saved[0]} ]] || continue

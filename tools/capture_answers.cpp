@@ -41,9 +41,7 @@ namespace {
 using capture::Buffer;
 using capture::Datagram;
 using capture::die;
-using capture::linkRequest;
 using capture::put;
-using capture::request;
 
 void putFrame(Buffer& out, const std::uint8_t* data, std::size_t len) {
   put(out, static_cast<std::uint16_t>(len));
@@ -180,7 +178,7 @@ int main(int argc, char** argv) {
   Writer writer(argv[1], argc == 3 ? argv[2] : "main");
   std::uint32_t seq = 1;
 
-  const auto record = [&](const std::string& name, Buffer req) {
+  const auto record = [&](const std::string& name, Request req) {
     const std::uint32_t s = seq++;
     capture::Answer exchanged = capture::exchange(std::move(req), s);
     std::vector<Datagram> answer = std::move(exchanged.datagrams);
@@ -195,8 +193,8 @@ int main(int argc, char** argv) {
 
   // Links: every message on its own; the first veth is looked up by index
   // afterwards, as the peer search does, and so is an index no link has.
-  auto [linkSeq, links] = record("link-dump", linkRequest(NLM_F_REQUEST | NLM_F_DUMP, 0));
-  std::int32_t lookup = 1;
+  auto [linkSeq, links] = record("link-dump", linkDumpRequest());
+  std::uint32_t lookup = 1;
   for (const Message& m : dataOf(links, RTM_NEWLINK, linkSeq)) {
     ifinfomsg info{};
     std::memcpy(&info, m.payload.data(), std::min(sizeof info, m.payload.size()));
@@ -208,21 +206,18 @@ int main(int argc, char** argv) {
       auto nested = attributesOf(linkinfo->second, 0);
       if (std::string_view(reinterpret_cast<const char*>(nested[IFLA_INFO_KIND].data()),
                            nested[IFLA_INFO_KIND].size()) == std::string_view("veth\0", 5)) {
-        lookup = info.ifi_index;
+        lookup = static_cast<std::uint32_t>(info.ifi_index);
       }
     }
     writer.write("link", safe(name), m.payload);
   }
-  record("link-by-index", linkRequest(NLM_F_REQUEST | NLM_F_ACK, lookup));
-  record("link-missing", linkRequest(NLM_F_REQUEST | NLM_F_ACK, 0x7fffffff));
+  record("link-by-index", linkLookupRequest(lookup));
+  record("link-missing", linkLookupRequest(0x7fffffff));
 
   // Addresses: each message with its own link index, and the whole dump once
   // for each link that has an address, so the collector sees other links'
   // messages between its own.
-  ifaddrmsg addrBody{};
-  addrBody.ifa_family = AF_INET;
-  auto [addrSeq, addrs] =
-      record("addr-dump", request(RTM_GETADDR, NLM_F_REQUEST | NLM_F_DUMP, addrBody));
+  auto [addrSeq, addrs] = record("addr-dump", addrDumpRequest());
   std::vector<Message> addrMessages = dataOf(addrs, RTM_NEWADDR, addrSeq);
   std::map<std::int32_t, int> perLink;
   for (const Message& m : addrMessages) {
@@ -249,10 +244,7 @@ int main(int argc, char** argv) {
 
   // Routes: the main table's each on its own (the others are dropped on
   // their header, which the whole dump covers), then the whole dump.
-  rtmsg routeBody{};
-  routeBody.rtm_family = AF_INET;
-  auto [routeSeq, routes] =
-      record("route-dump", request(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP, routeBody));
+  auto [routeSeq, routes] = record("route-dump", routeDumpRequest());
   std::vector<Message> routeMessages = dataOf(routes, RTM_NEWROUTE, routeSeq);
   Buffer dump;
   put(dump, std::uint8_t{0});

@@ -2,8 +2,9 @@
 # Rebuilds the captured seeds of the fuzz corpus: the real answers of the
 # kernel to lsnet's requests, on a small fixture made with ip inside private
 # mount and network namespaces (the host's network is neither seen nor
-# touched, and everything goes away with the namespaces). Needs root, g++,
-# iproute2 and util-linux. The hand-made command-line seeds are left alone.
+# touched, and everything goes away with the namespaces). Needs root, cmake
+# and g++ (the tools preset builds the tool), iproute2 and util-linux. The
+# hand-made command-line seeds are left alone.
 #   tools/capture_corpus.sh [CORPUS_DIR]      (default fuzz/corpus)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -11,17 +12,14 @@ corpus=${1:-$root/fuzz/corpus}
 mkdir -p "$corpus"
 corpus=$(cd "$corpus" && pwd)
 
-work=$(mktemp -d /tmp/capture-corpus.XXXXXX)
-trap 'rm -rf "$work"' EXIT
-"${CXX:-g++}" -std=c++20 -O1 -Wall -Wextra -Wpedantic "$root/tools/capture_answers.cpp" \
-  -o "$work/capture_answers"
+(cd "$root" && cmake --preset tools >/dev/null && cmake --build --preset tools >/dev/null)
 
 for target in answer link addr route; do
   mkdir -p "$corpus/$target"
   rm -f "$corpus/$target"/main-*
 done
 
-export CAPTURE="$work/capture_answers" CORPUS="$corpus"
+export CAPTURE="$root/build/tools/tools/capture_answers" CORPUS="$corpus"
 unshare --mount --net --propagation private bash -euo pipefail -c '
 mount -t tmpfs capture-run /run
 mkdir /run/netns

@@ -1,10 +1,10 @@
-// What the capture tools share: lsnet's requests, laid out byte for byte as
-// lsnet sends them, and one exchange that keeps the raw datagrams of the
-// answer, so that what they record is what lsnet reads. Used by
-// tools/capture_answers.cpp (fuzz corpora) and bench/micro/capture.cpp.
+// What the capture tools share: one exchange that sends one of lsnet's own
+// requests (netparse/requests.h, the bytes lsnet sends) and keeps the raw
+// datagrams of the answer, so that what they record is what lsnet reads.
+// Used by tools/capture_answers.cpp (fuzz corpora) and
+// bench/micro/capture.cpp.
 #pragma once
 
-#include <linux/if_link.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
@@ -16,8 +16,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <vector>
+
+#include "netparse/requests.h"
 
 namespace capture {
 
@@ -28,33 +31,6 @@ void put(Buffer& out, const T& value) {
   const std::size_t at = out.size();
   out.resize(at + sizeof value);
   std::memcpy(out.data() + at, &value, sizeof value);
-}
-
-// Header and one fixed body; nlmsg_len, seq and pid are filled by the sender.
-template <class Body>
-Buffer request(std::uint16_t type, std::uint16_t flags, const Body& body) {
-  Buffer out;
-  nlmsghdr h{};
-  h.nlmsg_type = type;
-  h.nlmsg_flags = flags;
-  put(out, h);
-  put(out, body);
-  out.resize(NLMSG_ALIGN(out.size()), 0);
-  return out;
-}
-
-// The link requests carry the extension mask lsnet asks for.
-inline Buffer linkRequest(std::uint16_t flags, std::int32_t index) {
-  ifinfomsg info{};
-  info.ifi_family = AF_UNSPEC;
-  info.ifi_index = index;
-  Buffer out = request(RTM_GETLINK, flags, info);
-  rtattr mask{};
-  mask.rta_len = RTA_LENGTH(sizeof(std::uint32_t));
-  mask.rta_type = IFLA_EXT_MASK;
-  put(out, mask);
-  put(out, static_cast<std::uint32_t>(RTEXT_FILTER_VF));
-  return out;
 }
 
 // These tools run by hand on a fixture; any failure ends them with its reason.
@@ -95,7 +71,7 @@ inline bool endsAnswer(const Buffer& d, std::uint32_t seq) {
 // One request on a socket of its own, as lsnet sends it (the acknowledgement
 // that follows a lookup's answer would otherwise open the next answer), with
 // every datagram of the answer as received.
-inline Answer exchange(Buffer request, std::uint32_t seq) {
+inline Answer exchange(Request request, std::uint32_t seq) {
   const int fd = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC, NETLINK_ROUTE);
   if (fd < 0) die("socket");
   // A request the kernel never answers must not hang the capture.
@@ -105,14 +81,15 @@ inline Answer exchange(Buffer request, std::uint32_t seq) {
   local.nl_family = AF_NETLINK;
   if (::bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) die("bind");
 
+  // The sequence number is the exchange's to fill in, as lsnet's does.
+  const std::span<std::uint8_t> bytes = request.bytes();
   nlmsghdr h;
-  std::memcpy(&h, request.data(), sizeof h);
-  h.nlmsg_len = static_cast<std::uint32_t>(request.size());
+  std::memcpy(&h, bytes.data(), sizeof h);
   h.nlmsg_seq = seq;
-  std::memcpy(request.data(), &h, sizeof h);
+  std::memcpy(bytes.data(), &h, sizeof h);
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
-  if (::sendto(fd, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&kernel),
+  if (::sendto(fd, bytes.data(), bytes.size(), 0, reinterpret_cast<const sockaddr*>(&kernel),
                sizeof kernel) < 0) {
     die("sendto");
   }

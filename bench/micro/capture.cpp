@@ -6,7 +6,7 @@
 //   then per datagram [u32 sender port id][u32 length][the datagram's bytes]
 // in host byte order. The lookup asks for the first veth link (or the
 // first link when there is none). It only reads.
-#include "../../tools/capture_netlink.h"
+#include "capture_netlink.h"
 
 #include <linux/if_link.h>
 #include <linux/netlink.h>
@@ -31,14 +31,12 @@ using capture::Buffer;
 using capture::Datagram;
 using capture::die;
 using capture::exchange;
-using capture::linkRequest;
 using capture::put;
-using capture::request;
 
 // The index of the first veth link of a link dump; of the first link when
 // there is no veth.
-std::int32_t lookupTarget(const Answer& links) {
-  std::int32_t first = 0;
+std::uint32_t lookupTarget(const Answer& links) {
+  std::uint32_t first = 0;
   for (const Datagram& d : links.datagrams) {
     std::size_t at = 0;
     while (d.bytes.size() - at >= NLMSG_LENGTH(sizeof(ifinfomsg))) {
@@ -48,10 +46,12 @@ std::int32_t lookupTarget(const Answer& links) {
       if (h.nlmsg_type == RTM_NEWLINK && h.nlmsg_len >= NLMSG_LENGTH(sizeof(ifinfomsg))) {
         ifinfomsg info;
         std::memcpy(&info, d.bytes.data() + at + NLMSG_HDRLEN, sizeof info);
-        if (first == 0) first = info.ifi_index;
+        if (first == 0) first = static_cast<std::uint32_t>(info.ifi_index);
         // IFLA_INFO_KIND "veth" anywhere in the message is enough here.
         std::string_view text(reinterpret_cast<const char*>(d.bytes.data() + at), h.nlmsg_len);
-        if (text.find(std::string_view("veth\0", 5)) != std::string_view::npos) return info.ifi_index;
+        if (text.find(std::string_view("veth\0", 5)) != std::string_view::npos) {
+          return static_cast<std::uint32_t>(info.ifi_index);
+        }
       }
       at += NLMSG_ALIGN(h.nlmsg_len);
     }
@@ -82,15 +82,10 @@ int main(int argc, char** argv) {
     return 2;
   }
   const std::string base = std::string(argv[1]) + "/" + argv[2] + "-";
-  ifaddrmsg addr{};
-  addr.ifa_family = AF_INET;
-  rtmsg route{};
-  route.rtm_family = AF_INET;
-
-  Answer links = exchange(linkRequest(NLM_F_REQUEST | NLM_F_DUMP, 0), 1);
+  Answer links = exchange(linkDumpRequest(), 1);
   write(base + "links.answer", links);
-  write(base + "addrs.answer", exchange(request(RTM_GETADDR, NLM_F_REQUEST | NLM_F_DUMP, addr), 2));
-  write(base + "routes.answer", exchange(request(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP, route), 3));
-  write(base + "lookup.answer", exchange(linkRequest(NLM_F_REQUEST | NLM_F_ACK, lookupTarget(links)), 4));
+  write(base + "addrs.answer", exchange(addrDumpRequest(), 2));
+  write(base + "routes.answer", exchange(routeDumpRequest(), 3));
+  write(base + "lookup.answer", exchange(linkLookupRequest(lookupTarget(links)), 4));
   return 0;
 }
