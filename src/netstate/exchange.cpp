@@ -125,6 +125,52 @@ void makeRoomFor(std::size_t length) {
 
 std::uint32_t nextSequence() { return sequenceCounter.fetch_add(1) + 1; }
 
+namespace {
+
+Error sendRequest(int sock, std::span<std::uint8_t> request, Waiter& waiter) {
+  sockaddr_nl kernel{};
+  kernel.nl_family = AF_NETLINK;
+  for (;;) {
+    ssize_t sent = ::sendto(sock, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&kernel),
+                            sizeof kernel);
+    if (sent >= 0) return {};
+    if (errno == EINTR) continue;
+    if (!wouldBlock(errno)) return socketError(errno);
+    if (Error e = waiter.wait(sock, POLLOUT)) return e;
+  }
+}
+
+Exchanged receiveAnswer(int sock, Answer& answer, const BufferLease& buffer, Waiter& waiter,
+                        Answer::PayloadSink onPayload) {
+  for (;;) {
+    sockaddr_nl from{};
+    socklen_t fromLength = sizeof from;
+    // MSG_TRUNC makes the call give the datagram's real length, so one that
+    // did not fit is seen instead of read as a shorter answer. Peeking at
+    // each length first would cost a call per datagram; a datagram this
+    // large is rare, so losing it and asking again is the cheaper way.
+    ssize_t n = ::recvfrom(sock, buffer.data(), buffer.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
+                           &fromLength);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (!wouldBlock(errno)) return {socketError(errno)};
+      if (Error e = waiter.wait(sock, POLLIN)) return {e};
+      continue;
+    }
+    waiter.next();
+    const auto length = static_cast<std::size_t>(n);
+    if (length > buffer.size()) {
+      makeRoomFor(length);
+      return {sysError(EINVAL), true};
+    }
+
+    Result<Answer::Step> step = answer.feed(Bytes(buffer.data(), length), from.nl_pid, onPayload);
+    if (!step.ok() || step.value == Answer::Step::Done) return {std::move(step.error)};
+  }
+}
+
+}  // namespace
+
 Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
                             std::chrono::milliseconds timeout) {
   auto header = readAt<nlmsghdr>(request);
@@ -147,17 +193,7 @@ Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink
   header->nlmsg_seq = nextSequence();
   header->nlmsg_pid = 0;
   std::memcpy(request.data(), &*header, sizeof *header);
-
-  sockaddr_nl kernel{};
-  kernel.nl_family = AF_NETLINK;
-  for (;;) {
-    ssize_t sent = ::sendto(sock.get(), request.data(), request.size(), 0,
-                            reinterpret_cast<const sockaddr*>(&kernel), sizeof kernel);
-    if (sent >= 0) break;
-    if (errno == EINTR) continue;
-    if (!wouldBlock(errno)) return {socketError(errno)};
-    if (Error e = waiter.wait(sock.get(), POLLOUT)) return {e};
-  }
+  if (Error e = sendRequest(sock.get(), request, waiter)) return {e};
   waiter.next();
 
   sockaddr_nl own{};
@@ -167,29 +203,5 @@ Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink
   }
 
   Answer answer(header->nlmsg_seq, own.nl_pid);
-  for (;;) {
-    sockaddr_nl from{};
-    socklen_t fromLength = sizeof from;
-    // MSG_TRUNC makes the call give the datagram's real length, so one that
-    // did not fit is seen instead of read as a shorter answer. Peeking at
-    // each length first would cost a call per datagram; a datagram this
-    // large is rare, so losing it and asking again is the cheaper way.
-    ssize_t n = ::recvfrom(sock.get(), buffer.data(), buffer.size(), MSG_TRUNC,
-                           reinterpret_cast<sockaddr*>(&from), &fromLength);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (!wouldBlock(errno)) return {socketError(errno)};
-      if (Error e = waiter.wait(sock.get(), POLLIN)) return {e};
-      continue;
-    }
-    waiter.next();
-    const auto length = static_cast<std::size_t>(n);
-    if (length > buffer.size()) {
-      makeRoomFor(length);
-      return {sysError(EINVAL), true};
-    }
-
-    Result<Answer::Step> step = answer.feed(Bytes(buffer.data(), length), from.nl_pid, onPayload);
-    if (!step.ok() || step.value == Answer::Step::Done) return {std::move(step.error)};
-  }
+  return receiveAnswer(sock.get(), answer, buffer, waiter, onPayload);
 }
