@@ -48,6 +48,14 @@ Request linkRequest(std::uint16_t flags, std::int32_t index) {
   return finish(r);
 }
 
+// The address and route dumps: a fixed body and no attributes.
+template <class Body>
+Request dumpRequest(std::uint16_t type, const Body& body) {
+  Request r = start(type, NLM_F_REQUEST | NLM_F_DUMP);
+  r.append(body);
+  return finish(r);
+}
+
 static_assert(NLMSG_LENGTH(sizeof(ifinfomsg)) + RTA_LENGTH(4) <= Request::kCapacity);
 
 }  // namespace
@@ -59,19 +67,15 @@ Request linkLookupRequest(std::uint32_t index) {
 }
 
 Request addrDumpRequest() {
-  Request r = start(RTM_GETADDR, NLM_F_REQUEST | NLM_F_DUMP);
   ifaddrmsg body{};
   body.ifa_family = kFamilyIPv4;
-  r.append(body);
-  return finish(r);
+  return dumpRequest(RTM_GETADDR, body);
 }
 
 Request routeDumpRequest() {
-  Request r = start(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP);
   rtmsg body{};
   body.rtm_family = kFamilyIPv4;
-  r.append(body);
-  return finish(r);
+  return dumpRequest(RTM_GETROUTE, body);
 }
 
 Request namespaceIdRequest(int fd) {
