@@ -57,6 +57,10 @@ set(LSNET_LICENSE_TEXT " ${LSNET_LICENSE_TEXT}")
 configure_file(cmake/copyright.in ${lsnet_doc_build}/copyright @ONLY)
 
 install(FILES ${lsnet_doc_build}/lsnet.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+# The tags of Debian's package checker that no change here can avoid, each
+# with its reason.
+install(FILES doc/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME lsnet)
 install(FILES README.md ${lsnet_doc_build}/copyright ${lsnet_doc_build}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
