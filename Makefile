@@ -10,8 +10,11 @@ MAKEFLAGS += --no-print-directory
 # Two package builds of one commit are the same bytes: every date in the
 # package is the last commit's. Outside a git checkout CPack's own clock is used.
 SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
-# Whoever builds a package to hand out sets LSNET_MAINTAINER="Name <address>".
-LSNET_MAINTAINER ?=
+# The package's maintainer: LSNET_MAINTAINER="Name <address>", else
+# DEBFULLNAME and DEBEMAIL (as Debian's own tools take them), else git's
+# user. Without any of them `make package` stops and says so.
+LSNET_MAINTAINER ?= $(shell n="$${DEBFULLNAME:-$$(git config user.name 2>/dev/null)}"; \
+  e="$${DEBEMAIL:-$$(git config user.email 2>/dev/null)}"; [ -n "$$n" ] && [ -n "$$e" ] && echo "$$n <$$e>")
 
 # Only the program: no test tool is needed to build, run, install or package it.
 build:
@@ -44,8 +47,8 @@ lint:
 	tools/lint.sh
 
 package: build
-	cd build/release && SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH) \
-	  cpack -G DEB $(if $(LSNET_MAINTAINER),-D "CPACK_DEBIAN_PACKAGE_MAINTAINER=$(LSNET_MAINTAINER)")
+	$(if $(LSNET_MAINTAINER),cmake --preset release "-DLSNET_MAINTAINER=$(LSNET_MAINTAINER)" >/dev/null)
+	cd build/release && $(if $(SOURCE_DATE_EPOCH),SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH)) cpack -G DEB
 
 # Benchmarks are run by hand (as root for the whole report), never by the tests.
 bench: build
