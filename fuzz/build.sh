@@ -2,7 +2,8 @@
 # Builds the fuzz targets into OUT_DIR: each parser of outside bytes with
 # libFuzzer, AddressSanitizer and UndefinedBehaviorSanitizer.
 #   fuzz/build.sh OUT_DIR
-# CXX picks the compiler (clang++-14 unless set); Debian: clang-14 libclang-rt-14-dev.
+# FUZZ_CXX picks the compiler; unset, the first clang++ on PATH that links a
+# libFuzzer target (fuzz/find_clang.sh). Debian: clang-14 libclang-rt-14-dev.
 set -euo pipefail
 
 if (($# != 1)); then
@@ -13,9 +14,9 @@ here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
 mkdir -p "$1"
 out=$(cd "$1" && pwd)
-cxx=${CXX:-clang++-14}
-if ! command -v "$cxx" >/dev/null 2>&1; then
-  echo "$0: $cxx not found (Debian: apt-get install clang-14 libclang-rt-14-dev)" >&2
+if ! cxx=$("$here/find_clang.sh"); then
+  echo "$0: no clang++ ${FUZZ_CXX:+($FUZZ_CXX) }links a libFuzzer target" \
+       "(Debian: apt-get install clang-14 libclang-rt-14-dev)" >&2
   exit 1
 fi
 

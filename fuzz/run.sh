@@ -7,7 +7,7 @@
 # logs and the inputs that failed.
 #   fuzz/run.sh SECONDS
 # FUZZ_BUILD_DIR keeps the build between runs (default: inside the scratch
-# directory); CXX as for fuzz/build.sh.
+# directory); FUZZ_CXX as for fuzz/build.sh.
 set -euo pipefail
 
 if (($# != 1)) || ! [[ $1 =~ ^[0-9]+$ ]] || (($1 < 1)); then
