@@ -78,8 +78,8 @@ TEST(CommandLine, Grammar) {
 }
 
 TEST(CommandLine, ProgramNameIsShownAsGiven) {
-  const char* argv[] = {"/usr/local/bin/lsnet", "-h", nullptr};
-  EXPECT_EQ(startFromArguments(2, argv).errText.substr(0, 32), "Usage of /usr/local/bin/lsnet:\n");
+  const char* argv[] = {"/usr/local/sbin/lsnet", "-h", nullptr};
+  EXPECT_EQ(startFromArguments(2, argv).errText.substr(0, 32), "Usage of /usr/local/sbin/lsnet:\n");
 }
 
 TEST(CommandLine, EmptyArgumentVectorRunsUnfiltered) {

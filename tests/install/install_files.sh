@@ -24,6 +24,7 @@ expected_files() {
         "644 $p/share/bash-completion/completions/lsnet" \
         "644 $p/share/zsh/vendor-completions/_lsnet" \
         "644 $p/share/fish/vendor_completions.d/lsnet.fish" \
+        "644 $p/share/lintian/overrides/lsnet" \
         "644 $p/share/doc/lsnet/README.md" \
         "644 $p/share/doc/lsnet/changelog.gz" \
         "644 $p/share/doc/lsnet/copyright" \
@@ -35,6 +36,7 @@ declare -A origin=(
     [share/bash-completion/completions/lsnet]=$source/completion/lsnet
     [share/zsh/vendor-completions/_lsnet]=$source/completion/_lsnet
     [share/fish/vendor_completions.d/lsnet.fish]=$source/completion/lsnet.fish
+    [share/lintian/overrides/lsnet]=$source/doc/lintian-overrides
     [share/doc/lsnet/README.md]=$source/README.md
     [share/doc/lsnet/changelog.gz]=$source/CHANGELOG.md
     [share/man/man8/lsnet.8.gz]=$source/doc/lsnet.8

@@ -135,11 +135,13 @@ done
 sanitized=0
 grep -q '^LSNET_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && sanitized=1
 missing=()
-# Debian's hardening check over the release binary (a sanitizer build is not
-# one to ship). Its fortify test counts calls of the fortified variants, and
+# Debian's hardening check over an optimised binary (a sanitizer or debug
+# build is not one to ship, and fortification needs the optimiser). Its fortify test counts calls of the fortified variants, and
 # this binary has none to make (see doc/lintian-overrides); that the
 # definition is on every compile line is checked instead.
-if ((sanitized == 0)); then
+optimised=0
+grep -qE '^CMAKE_BUILD_TYPE:STRING=(Release|RelWithDebInfo|MinSizeRel)$' "$build/CMakeCache.txt" && optimised=1
+if ((sanitized == 0 && optimised == 1)); then
     if command -v hardening-check >/dev/null; then
         if ! hardening-check --nocfprotection --nofortify "$binary" >"$tmp/hardening"; then
             fail "hardening-check:"
