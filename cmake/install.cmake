@@ -26,7 +26,8 @@ endif()
 find_program(LSNET_GZIP gzip REQUIRED)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/doc/lsnet.8 ${PROJECT_SOURCE_DIR}/CHANGELOG.md
-             ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/copyright.in)
+             ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/copyright.in
+             ${PROJECT_SOURCE_DIR}/doc/lintian-overrides)
 set(lsnet_doc_build ${PROJECT_BINARY_DIR}/doc)
 file(MAKE_DIRECTORY ${lsnet_doc_build})
 foreach(pair "doc/lsnet.8:lsnet.8.gz" "CHANGELOG.md:changelog.gz")
@@ -59,7 +60,15 @@ configure_file(cmake/copyright.in ${lsnet_doc_build}/copyright @ONLY)
 install(FILES ${lsnet_doc_build}/lsnet.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 # The tags of Debian's package checker that no change here can avoid, each
 # with its reason.
-install(FILES doc/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+file(READ doc/lintian-overrides lsnet_overrides)
+if(LSNET_STATIC AND NOT LSNET_SANITIZE)
+  string(APPEND lsnet_overrides
+    "# A static-pie executable is of ELF type DYN without NEEDED entries, which\n"
+    "# the checker takes for a shared library that lacks them.\n"
+    "lsnet: shared-library-lacks-prerequisites [usr/bin/lsnet]\n")
+endif()
+file(CONFIGURE OUTPUT ${lsnet_doc_build}/lintian-overrides CONTENT "${lsnet_overrides}" @ONLY)
+install(FILES ${lsnet_doc_build}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
         RENAME lsnet)
 install(FILES README.md ${lsnet_doc_build}/copyright ${lsnet_doc_build}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})

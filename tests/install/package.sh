@@ -95,10 +95,12 @@ for pair in \
     usr/share/bash-completion/completions/lsnet:completion/lsnet \
     usr/share/zsh/vendor-completions/_lsnet:completion/_lsnet \
     usr/share/fish/vendor_completions.d/lsnet.fish:completion/lsnet.fish \
-    usr/share/lintian/overrides/lsnet:doc/lintian-overrides \
     usr/share/doc/lsnet/README.md:README.md; do
     cmp -s "$tmp/root/${pair%%:*}" "$source/${pair#*:}" || fail "${pair%%:*} differs from ${pair#*:}"
 done
+# The overrides are doc/lintian-overrides with, for a static build, its own.
+cmp -s "$tmp/root/usr/share/lintian/overrides/lsnet" "$build/doc/lintian-overrides" ||
+    fail "usr/share/lintian/overrides/lsnet differs from $build/doc/lintian-overrides"
 for pair in usr/share/doc/lsnet/changelog.gz:CHANGELOG.md usr/share/man/man8/lsnet.8.gz:doc/lsnet.8; do
     cmp -s "$tmp/root/${pair%%:*}" <(gzip -9n -c "$source/${pair#*:}") ||
         fail "${pair%%:*} is not gzip -9n of ${pair#*:}"
@@ -141,7 +143,11 @@ missing=()
 # definition is on every compile line is checked instead.
 optimised=0
 grep -qE '^CMAKE_BUILD_TYPE:STRING=(Release|RelWithDebInfo|MinSizeRel)$' "$build/CMakeCache.txt" && optimised=1
-if ((sanitized == 0 && optimised == 1)); then
+# A static binary hides its stack protector from the check (the C library's
+# __stack_chk_fail is inside it), so only a dynamic one is checked.
+dynamic=0
+readelf -l "$binary" | grep -q 'Requesting program interpreter' && dynamic=1
+if ((sanitized == 0 && optimised == 1 && dynamic == 1)); then
     if command -v hardening-check >/dev/null; then
         if ! hardening-check --nocfprotection --nofortify "$binary" >"$tmp/hardening"; then
             fail "hardening-check:"
