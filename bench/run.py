@@ -9,9 +9,10 @@ neither seen nor touched, and everything goes away with the namespaces), it
 builds a host of N containers (bench/fixture.sh) and measures, with the
 output going to a file:
 
-  - lsnet (build/release/lsnet, brought up to date first, unless --lsnet) and
-    bench/pipeline.sh, the same facts gathered with ip and a shell loop,
-    taking turns: wall time, user and system CPU (medians of R runs, after
+  - lsnet (build/release/lsnet, brought up to date first, unless --lsnet),
+    bench/pipeline.sh, the same facts gathered with ip and a shell loop, and
+    bench/pipeline_fast.sh, the quickest such pipeline (one `ip -j -batch`
+    per namespace, one jq for the matching), taking turns: wall time, user and system CPU (medians of R runs, after
     one warm-up round) and peak resident set size (the largest of the runs),
     through bench/measure.cpp;
   - lsnet against bench/floor.cpp, a program that makes exactly the system
@@ -304,10 +305,12 @@ def inside(n, runs, rounds, lsnet, tool, floor, strace):
     out = os.path.join(WORK, "out")
     lsnet_argv = [lsnet]
     pipeline_argv = ["sh", os.path.join(HERE, "pipeline.sh")]
+    fast_argv = ["sh", os.path.join(HERE, "pipeline_fast.sh")]
     result = {"n": n}
     result.update(measure(tool, runs, out, {
         "lsnet": (lsnet_argv, partners("Peer in namespace:", n)),
         "pipeline": (pipeline_argv, partners(" peer namespace ", n)),
+        "fast": (fast_argv, partners(" peer namespace ", n)),
     }))
     t = phase("timed", t)
     if rounds:
@@ -318,6 +321,7 @@ def inside(n, runs, rounds, lsnet, tool, floor, strace):
     result["floor_calls"] = syscalls(out, [floor]) if strace else {}
     result["lsnet_perf_calls"] = syscall_total(out, lsnet_argv)
     result["pipeline_calls"] = syscall_total(out, pipeline_argv)
+    result["fast_calls"] = syscall_total(out, fast_argv)
     t = phase("system calls counted", t)
     result["pattern"], result["shape"] = query_pattern()
     phase("pattern counted", t)
@@ -345,17 +349,21 @@ def count(value):
 
 def table(results):
     rows = ["| N | lsnet wall | user | sys | user/wall | peak RSS | calls | pattern | extra "
-            "| pipeline wall | user | sys | peak RSS | calls | pipeline ÷ lsnet |",
-            "|" + "---|" * 15]
+            "| pipeline wall | user | sys | peak RSS | calls | pipeline ÷ lsnet "
+            "| fast wall | user | sys | peak RSS | calls | fast ÷ lsnet |",
+            "|" + "---|" * 21]
     for r in results:
-        l, p = r["lsnet"], r["pipeline"]
+        l, p, f = r["lsnet"], r["pipeline"], r["fast"]
         measured, pattern = lsnet_calls(r), sum(r["pattern"].values())
-        rows.append("| %d | %s | %s | %s | %.1f %% | %s | %s | %d | %s | %s | %s | %s | %s | %s | %.2f |" % (
+        rows.append("| %d | %s | %s | %s | %.1f %% | %s | %s | %d | %s | %s | %s | %s | %s | %s | %.2f "
+                    "| %s | %s | %s | %s | %s | %.2f |" % (
             r["n"], ms(l["wall"]), ms(l["user"]), ms(l["sys"]), 100 * l["user"] / l["wall"],
             mib(l["rss_kib"]), count(measured), pattern,
             "–" if measured is None else "%+d" % (measured - pattern),
             ms(p["wall"]), ms(p["user"]), ms(p["sys"]), mib(p["rss_kib"]),
-            count(r["pipeline_calls"]), p["wall"] / l["wall"]))
+            count(r["pipeline_calls"]), p["wall"] / l["wall"],
+            ms(f["wall"]), ms(f["user"]), ms(f["sys"]), mib(f["rss_kib"]),
+            count(r.get("fast_calls")), f["wall"] / l["wall"]))
     return "\n".join(rows)
 
 
@@ -426,10 +434,10 @@ def main():
     if os.geteuid() != 0:
         print("bench/run.py: needs root (it builds namespaces)", file=sys.stderr)
         return 1
-    needed = ["unshare", "ip", os.environ.get("CXX", "g++")] + ["strace"] * (not args.no_strace)
+    needed = ["unshare", "ip", "jq", os.environ.get("CXX", "g++")] + ["strace"] * (not args.no_strace)
     missing = [tool for tool in needed if shutil.which(tool) is None]
     if missing:
-        print("bench/run.py: missing %s (Debian: util-linux, iproute2, g++, strace)" %
+        print("bench/run.py: missing %s (Debian: util-linux, iproute2, jq, g++, strace)" %
               ", ".join(missing), file=sys.stderr)
         return 1
     lsnet = lsnet_binary(args.lsnet)

@@ -5,9 +5,73 @@
 # their own prefix.
 include(GNUInstallDirs)
 
-install(TARGETS lsnet RUNTIME DESTINATION ${CMAKE_INSTALL_SBINDIR})
-install(FILES doc/lsnet.8 DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
-install(FILES README.md LICENSE CHANGELOG.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+# Listing needs no privilege, so the binary is a user command; the manual
+# stays in section 8 with the other network administration tools.
+install(TARGETS lsnet RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# `cmake --install --strip` (and the package, which strips) also drops what
+# Debian's own stripping drops: the compilers' version strings.
+if(CMAKE_OBJCOPY)
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment --remove-section=.note
+                              \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/lsnet\"
+                      COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+endif()
+
+# Compressed as Debian ships them: -n leaves name and time out of the gzip
+# header, so the bytes depend on the text alone. Made when configuring, so
+# that installing needs nothing built but lsnet; an edit of either source
+# configures again.
+find_program(LSNET_GZIP gzip REQUIRED)
+set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
+             ${PROJECT_SOURCE_DIR}/doc/lsnet.8 ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+             ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/copyright.in
+             ${PROJECT_SOURCE_DIR}/doc/lintian-overrides)
+set(lsnet_doc_build ${PROJECT_BINARY_DIR}/doc)
+file(MAKE_DIRECTORY ${lsnet_doc_build})
+foreach(pair "doc/lsnet.8:lsnet.8.gz" "CHANGELOG.md:changelog.gz")
+  string(REPLACE ":" ";" pair "${pair}")
+  list(GET pair 0 from)
+  list(GET pair 1 to)
+  execute_process(COMMAND ${LSNET_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/${from}
+                  OUTPUT_FILE ${lsnet_doc_build}/${to} COMMAND_ERROR_IS_FATAL ANY)
+endforeach()
+
+# The machine-readable copyright file, with the licence text of LICENSE (its
+# title and copyright line are the fields above it).
+file(STRINGS ${PROJECT_SOURCE_DIR}/LICENSE lsnet_license_lines)
+set(LSNET_LICENSE_TEXT "")
+set(LSNET_COPYRIGHT_HOLDERS "")
+foreach(line IN LISTS lsnet_license_lines)
+  if(line MATCHES "^Copyright \\(c\\) (.*)$")
+    set(LSNET_COPYRIGHT_HOLDERS "${CMAKE_MATCH_1}")
+  elseif(LSNET_COPYRIGHT_HOLDERS AND line STREQUAL "")
+    string(APPEND LSNET_LICENSE_TEXT " .\n")
+  elseif(LSNET_COPYRIGHT_HOLDERS)
+    string(APPEND LSNET_LICENSE_TEXT " ${line}\n")
+  endif()
+endforeach()
+string(REGEX REPLACE "^ \\.\n" "" LSNET_LICENSE_TEXT "${LSNET_LICENSE_TEXT}")
+string(STRIP "${LSNET_LICENSE_TEXT}" LSNET_LICENSE_TEXT)
+set(LSNET_LICENSE_TEXT " ${LSNET_LICENSE_TEXT}")
+configure_file(cmake/copyright.in ${lsnet_doc_build}/copyright @ONLY)
+
+install(FILES ${lsnet_doc_build}/lsnet.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
+# The tags of Debian's package checker that no change here can avoid, each
+# with its reason.
+file(READ doc/lintian-overrides lsnet_overrides)
+if(LSNET_STATIC AND NOT LSNET_SANITIZE)
+  string(APPEND lsnet_overrides
+    "# A static-pie executable is of ELF type DYN without NEEDED entries, which\n"
+    "# the checker takes for a shared library that lacks them.\n"
+    "lsnet: shared-library-lacks-prerequisites [usr/bin/lsnet]\n")
+endif()
+file(CONFIGURE OUTPUT ${lsnet_doc_build}/lintian-overrides CONTENT "${lsnet_overrides}" @ONLY)
+install(FILES ${lsnet_doc_build}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
+        RENAME lsnet)
+install(FILES README.md ${lsnet_doc_build}/copyright ${lsnet_doc_build}/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
 # bash-completion loads a command's completion on first use from the
 # directory its pkg-config file names. That directory is only taken when it
@@ -32,12 +96,22 @@ if(lsnet_completion_dir STREQUAL "")
   endif()
 endif()
 install(FILES completion/lsnet DESTINATION "${lsnet_completion_dir}")
+# zsh and fish look in these vendor directories of their own prefix (Debian's
+# zsh and fish packages both search them under /usr).
+install(FILES completion/_lsnet DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+install(FILES completion/lsnet.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # Debian package: `cpack -G DEB` in a configured build directory.
+#
+# Whoever hands the package out answers for it, so there is no default
+# maintainer: LSNET_MAINTAINER names one (`make package` takes it from
+# DEBFULLNAME and DEBEMAIL, or git's user), and packaging without one stops
+# with a message that says so.
+set(LSNET_MAINTAINER "" CACHE STRING "Maintainer of the Debian package, as \"Name <address>\"")
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME lsnet)
 set(CPACK_PACKAGE_VENDOR "the lsnet developers")
-set(CPACK_PACKAGE_CONTACT "lsnet developers <lsnet@example.invalid>")
+set(CPACK_PACKAGE_CONTACT "${LSNET_MAINTAINER}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "report links, veth partners and routes of a network namespace")
 # Debian wants the long description in lines that fit a terminal; CPack
 # indents each line for the control file.
@@ -50,18 +124,39 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "rtnetlink and changes nothing.")
 set(CPACK_RESOURCE_FILE_LICENSE "${CMAKE_CURRENT_SOURCE_DIR}/LICENSE")
 set(CPACK_STRIP_FILES ON)
+# Owned by root whoever builds it, as dpkg-deb --root-owner-group does.
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 
 set(CPACK_DEBIAN_PACKAGE_NAME lsnet)
 set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_MAINTAINER "lsnet developers <lsnet@example.invalid>")
-# Depends comes from dpkg-shlibdeps, over the dynamically linked binaries of
-# the package. The release binary is static: there is nothing to analyse and
-# the package depends on nothing, which is right, as it needs no library at
-# run time. A dynamic build (LSNET_STATIC=OFF, or the sanitizer build) gets
-# its libc6, libstdc++6 and sanitizer runtime dependencies from it.
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LSNET_MAINTAINER}")
+# Depends comes from dpkg-shlibdeps (Debian: dpkg-dev) over the binary:
+# libc6, libstdc++6 and libgcc-s1 at the versions it was linked against.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# A static binary carries the C library in it: Debian records which one in
+# Built-Using, so that the archive keeps that source and a fix of the C
+# library is known to need a rebuild here. CPack has no such field; the
+# line is appended to the last field that CPack writes before Depends.
+if(LSNET_STATIC AND NOT LSNET_SANITIZE)
+  find_program(LSNET_DPKG_QUERY dpkg-query)
+  set(lsnet_glibc "")
+  if(LSNET_DPKG_QUERY)
+    execute_process(COMMAND ${LSNET_DPKG_QUERY} -W "-f=\${source:Package} (= \${source:Version})" libc6-dev
+                    OUTPUT_VARIABLE lsnet_glibc ERROR_QUIET RESULT_VARIABLE lsnet_query_status)
+    if(NOT lsnet_query_status EQUAL 0)
+      set(lsnet_glibc "")
+    endif()
+  endif()
+  if(lsnet_glibc)
+    set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional\nBuilt-Using: ${lsnet_glibc}")
+  else()
+    message(WARNING "lsnet: static build, but dpkg-query cannot name the C library's source "
+                    "package: the Debian package will lack its Built-Using field")
+  endif()
+endif()
+set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/cpack_checks.cmake")
 
 # The source package is the source tree without build output or version control.
 set(CPACK_SOURCE_GENERATOR TGZ)

@@ -7,7 +7,7 @@
 # any crash, leak, timeout or memory blow-up, and then keeps the scratch
 # directory with the logs and the inputs that failed.
 #   fuzz/run.sh SECONDS
-# LSNET_FUZZ_CXX names the clang++ when the one the build finds will not do.
+# LSNET_FUZZ_CXX names the clang++ when the one fuzz/find_clang.sh finds will not do.
 set -euo pipefail
 
 if (($# != 1)) || ! [[ $1 =~ ^[0-9]+$ ]] || (($1 < 1)); then
@@ -22,7 +22,7 @@ targets=(answer link addr route command_line)
 work=$(mktemp -d /tmp/lsnet-fuzz.XXXXXX)
 keep=0
 trap '((keep)) || rm -rf "$work"' EXIT
-if ! (cd "$root" && cmake --preset fuzz && cmake --build --preset fuzz) >"$work/build.log" 2>&1; then
+if ! (cd "$root" && cmake --preset fuzz && cmake --build --preset fuzz -j "$(nproc)") >"$work/build.log" 2>&1; then
   cat "$work/build.log" >&2
   echo "$0: the fuzz build failed" >&2
   exit 1

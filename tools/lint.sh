@@ -23,7 +23,7 @@ done
 # Only the compile commands are wanted; the sources generate nothing, so
 # configuring is enough and nothing is built.
 mkdir -p "$build"
-if ! cmake -S . -B "$build" -DLSNET_TESTS=OFF -DLSNET_BENCH=OFF \
+if ! cmake -S . -B "$build" -DBUILD_TESTING=OFF -DLSNET_BENCH=OFF \
      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$build/configure.log" 2>&1; then
   cat "$build/configure.log" >&2
   echo "lint: cmake configure failed" >&2

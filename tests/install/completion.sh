@@ -1,13 +1,17 @@
 #!/usr/bin/env bash
-# The bash completion, in a network namespace of its own whose links are
-# lo, eth0 (ifb) and the veth pair veth0/peer0: first called the way bash
-# calls it, with COMP_WORDS split as bash splits them, then through a real
-# interactive bash on a pseudo-terminal, so that readline does the splitting.
-#   completion.sh COMPLETION_FILE
+# The bash, zsh and fish completions, in a network namespace of its own
+# whose links are lo, eth0 (ifb) and the veth pair veth0/peer0. The bash one
+# is first called the way bash calls it, with COMP_WORDS split as bash
+# splits them; bash and zsh then complete typed lines on a pseudo-terminal,
+# so that their own line editors do the splitting; fish answers
+# `complete -C` for a table of lines. A shell that is not installed is
+# left out, and the test then reports itself skipped, naming it.
+#   completion.sh COMPLETION_DIR PYTHON
 set -uo pipefail
 
 if [[ ${1-} != --inside ]]; then
-    completion=$(realpath "$1")
+    dir=$(realpath "$1")
+    python=$2
     if ((EUID != 0)); then
         echo "SKIPPED: the completion fixture needs root"
         exit 77
@@ -16,9 +20,11 @@ if [[ ${1-} != --inside ]]; then
         echo "SKIPPED: cannot unshare mount and network namespaces"
         exit 77
     fi
-    exec unshare --mount --net --propagation private bash "$0" --inside "$completion"
+    exec unshare --mount --net --propagation private bash "$0" --inside "$dir" "$python"
 fi
-completion=$2
+dir=$2 python=$3
+completion=$dir/lsnet
+pty_shell=$(dirname "$(realpath "$0")")/pty_shell.py
 
 # Private /run and /run/netns keep the host's named namespaces out of
 # sight; sysfs mounted afresh lists this namespace's links, not the host's.
@@ -100,46 +106,65 @@ check "-iface=eth0 -iface=lo -iface=peer0 -iface=veth0" "lsnet -iface=" lsnet -i
 
 # Readline itself: each line is completed with a tab and run; lsnet is a
 # function here that shows the words it was given.
-python3 - "$completion" "$tmp" <<'EOF' || failed=1
-import os, pty, select, sys, time
+env=(env -i "PATH=$PATH" "HOME=$tmp" TERM=dumb INPUTRC=/dev/null "PS1=$ ")
+printf '%s\n' "source '$completion'" "lsnet() { printf '<%s>' \"\$@\"; echo; }" \
+    $'lsnet --iface=e\t' $'lsnet -iface v\t' $'lsnet -iface=l\t' exit |
+    "${env[@]}" "$python" "$pty_shell" --want "<--iface=eth0>" --want "<-iface><veth0>" \
+        --want "<-iface=lo>" -- bash --norc --noprofile -i || failed=1
 
-completion, home = sys.argv[1], sys.argv[2]
-script = (
-    "source '%s'\n"
-    "lsnet() { printf '<%%s>' \"$@\"; echo; }\n"
-    "lsnet --iface=e\t\n"
-    "lsnet -iface v\t\n"
-    "lsnet -iface=l\t\n"
-    "exit\n"
-) % completion
-env = {"PATH": os.environ["PATH"], "HOME": home, "TERM": "dumb", "INPUTRC": "/dev/null", "PS1": "$ "}
-pid, fd = pty.fork()
-if pid == 0:
-    os.execvpe("bash", ["bash", "--norc", "--noprofile", "-i"], env)
-os.write(fd, script.encode())
-out = b""
-deadline = time.monotonic() + 20
-while time.monotonic() < deadline:
-    ready, _, _ = select.select([fd], [], [], 0.5)
-    if not ready:
-        continue
-    try:
-        chunk = os.read(fd, 4096)
-    except OSError:
-        break
-    if not chunk:
-        break
-    out += chunk
-os.waitpid(pid, 0)
-failed = False
-for want in (b"<--iface=eth0>", b"<-iface><veth0>", b"<-iface=lo>"):
-    if want not in out:
-        print("FAIL: interactive bash did not print %s" % want.decode())
-        failed = True
-if failed:
-    print("terminal output: %r" % out)
-sys.exit(1 if failed else 0)
-EOF
+missing=()
+# zsh finds _lsnet through its fpath, as it finds it in vendor-completions.
+if command -v zsh >/dev/null; then
+    printf '%s\n' "fpath=('$dir' \$fpath)" "autoload -Uz compinit; compinit -u -D" \
+        "lsnet() { printf '<%s>' \"\$@\"; echo; }" \
+        $'lsnet --iface=e\t' $'lsnet -iface v\t' $'lsnet -iface=l\t' $'lsnet --iface p\t' \
+        $'lsnet --i\t' $'lsnet -iface lo -he\t' $'lsnet -iface -he\t' $'lsnet eth0 -he\t' \
+        $'lsnet -- -he\t' exit |
+        "${env[@]}" "$python" "$pty_shell" --want "<--iface=eth0>" --want "<-iface><veth0>" \
+            --want "<-iface=lo>" --want "<--iface><peer0>" --want $'<--iface>\r' \
+            --want "<-iface><lo><-help>" --want "<-iface><-he>" --want "<eth0><-he>" \
+            --want "<--><-he>" -- zsh -f -i || failed=1
+else
+    missing+=(zsh)
+fi
 
-((failed == 0)) && echo "completion: link names after -iface in every form, option names after a dash, nothing past the options"
-exit "$failed"
+# fish: LINE WANT, the completions of LINE (first column) sorted and joined.
+fish_table=(
+    "lsnet -iface v" "veth0"
+    "lsnet -iface " "$all"
+    "lsnet --iface=e" "--iface=eth0"
+    "lsnet -iface=" "-iface=eth0 -iface=lo -iface=peer0 -iface=veth0"
+    "lsnet -iface eth0 --iface=v" "--iface=veth0"
+    "lsnet -iface -" ""
+    "lsnet -iface -- -" "$options"
+    "lsnet -" "$options"
+    "lsnet --i" "--iface"
+    "lsnet -iface lo -" "$options"
+    "lsnet " ""
+    "lsnet -- -" ""
+    "lsnet - -" ""
+    "lsnet eth0 -" ""
+    "lsnet -iface lo extra --iface=" ""
+)
+if command -v fish >/dev/null; then
+    for ((i = 0; i < ${#fish_table[@]}; i += 2)); do
+        line=${fish_table[i]} want=${fish_table[i + 1]}
+        got=$(HOME=$tmp fish --no-config -c 'source $argv[1]; complete -C $argv[2]' \
+            "$dir/lsnet.fish" "$line" | cut -f1 | LC_ALL=C sort | paste -sd ' ')
+        if [[ $got != "$want" ]]; then
+            echo "FAIL: fish '$line': want [$want], got [$got]"
+            failed=1
+        fi
+    done
+else
+    missing+=(fish)
+fi
+
+((failed == 0)) || exit 1
+if ((${#missing[@]})); then
+    echo "SKIPPED: bash passed, but ${missing[*]} not installed (Debian: ${missing[*]})"
+    exit 77
+fi
+echo "completion: bash, zsh and fish complete link names after -iface in every form," \
+    "option names after a dash, nothing past the options"
+exit 0

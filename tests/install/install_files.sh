@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # cmake --install into a staging root lays down exactly the shipped files,
-# with their modes and contents, and all of them below the chosen prefix.
+# with their modes and contents, and all of them below the chosen prefix;
+# the compressed ones as `gzip -9n` makes them, the copyright file in
+# Debian's machine-readable format with the licence of LICENSE.
 #   install_files.sh CMAKE BUILD_DIR SOURCE_DIR LSNET_BINARY
 set -euo pipefail
 cmake=$1 build=$2 source=$3 binary=$4
@@ -18,21 +20,53 @@ fail() {
 expected_files() {
     local p=${1#/}
     printf '%s\n' \
-        "755 $p/sbin/lsnet" \
+        "755 $p/bin/lsnet" \
         "644 $p/share/bash-completion/completions/lsnet" \
-        "644 $p/share/doc/lsnet/CHANGELOG.md" \
-        "644 $p/share/doc/lsnet/LICENSE" \
+        "644 $p/share/zsh/vendor-completions/_lsnet" \
+        "644 $p/share/fish/vendor_completions.d/lsnet.fish" \
+        "644 $p/share/lintian/overrides/lsnet" \
         "644 $p/share/doc/lsnet/README.md" \
-        "644 $p/share/man/man8/lsnet.8"
+        "644 $p/share/doc/lsnet/changelog.gz" \
+        "644 $p/share/doc/lsnet/copyright" \
+        "644 $p/share/man/man8/lsnet.8.gz"
 }
+# Installed file -> the source it is a copy of (.gz: once uncompressed).
 declare -A origin=(
-    [sbin/lsnet]=$binary
+    [bin/lsnet]=$binary
     [share/bash-completion/completions/lsnet]=$source/completion/lsnet
-    [share/doc/lsnet/CHANGELOG.md]=$source/CHANGELOG.md
-    [share/doc/lsnet/LICENSE]=$source/LICENSE
+    [share/zsh/vendor-completions/_lsnet]=$source/completion/_lsnet
+    [share/fish/vendor_completions.d/lsnet.fish]=$source/completion/lsnet.fish
+    [share/lintian/overrides/lsnet]=$build/doc/lintian-overrides
     [share/doc/lsnet/README.md]=$source/README.md
-    [share/man/man8/lsnet.8]=$source/doc/lsnet.8
+    [share/doc/lsnet/changelog.gz]=$source/CHANGELOG.md
+    [share/man/man8/lsnet.8.gz]=$source/doc/lsnet.8
 )
+
+# gzip -9n: no file name (flag bit 3) and no time (bytes 4 to 7) in the
+# header, and the best compression, as gzip -9n itself gives it.
+check_gzip() {
+    local file=$1 source=$2
+    local header
+    header=$(od -An -tu1 -N8 "$file" | tr -s ' ')
+    [[ $header == " 31 139 8 0 0 0 0 0" ]] || fail "$file: gzip header [$header] carries a name or time"
+    cmp -s "$file" <(gzip -9n -c "$source") || fail "$file is not gzip -9n of $source"
+}
+
+# Format header, one Files paragraph, and the licence text of LICENSE below
+# the title and copyright lines, each line indented, blank lines as " .".
+check_copyright() {
+    local file=$1
+    local want
+    want=$(printf '%s\n' \
+        "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" \
+        "Upstream-Name: lsnet" "" "Files: *" \
+        "Copyright: $(sed -n 's/^Copyright (c) //p' "$source/LICENSE")" "License: Expat"
+        sed '1,/^Copyright/d' "$source/LICENSE" | sed '/./,$!d' | sed 's/^$/./; s/^/ /')
+    if [[ $(cat "$file") != "$want" ]]; then
+        fail "$file is not the machine-readable copyright of LICENSE"
+        diff <(echo "$want") "$file" || true
+    fi
+}
 
 # /usr is what a distribution uses; /opt/lsnet shows that nothing, the
 # completion included, escapes a prefix that is not the system's.
@@ -52,9 +86,14 @@ for prefix in /usr /opt/lsnet; do
         continue
     fi
     for rel in "${!origin[@]}"; do
-        cmp -s "${origin[$rel]}" "$root$prefix/$rel" || fail "$prefix/$rel differs from ${origin[$rel]}"
+        if [[ $rel == *.gz ]]; then
+            check_gzip "$root$prefix/$rel" "${origin[$rel]}"
+        else
+            cmp -s "${origin[$rel]}" "$root$prefix/$rel" || fail "$prefix/$rel differs from ${origin[$rel]}"
+        fi
     done
+    check_copyright "$root$prefix/share/doc/lsnet/copyright"
 done
 
-((failed == 0)) && echo "install: exact file list, modes and contents for /usr and /opt/lsnet"
+((failed == 0)) && echo "install: exact file list, modes and contents, compressed and copyright files for /usr and /opt/lsnet"
 exit "$failed"

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# The manual page formats without a single warning, shows its sections in
-# order, documents every colour variable the program reads, and its example
-# is the real output of the worked-example system case.
+# The manual page formats without a single warning (groff, man-db and, when
+# it is installed, mandoc's checker), shows its sections in order, documents
+# every colour variable the program reads, and its examples are the real
+# output of the worked-example system cases.
 #   manpage.sh SOURCE_DIR
 set -euo pipefail
 source=$1
@@ -35,10 +36,21 @@ if ! man --warnings -l "$page" >"$tmp/page" 2>"$tmp/man.err" || [[ -s $tmp/man.e
     fail "man --warnings warns:"
     cat "$tmp/man.err"
 fi
+# mandoc reads the page on its own, and its checker knows the conventions of
+# manual pages beyond what the formatter needs (section order, macro use).
+mandoc_checked=1
+if command -v mandoc >/dev/null; then
+    if ! mandoc -Tlint -W warning "$page" >"$tmp/mandoc" 2>&1 || [[ -s $tmp/mandoc ]]; then
+        fail "mandoc -Tlint:"
+        cat "$tmp/mandoc"
+    fi
+else
+    mandoc_checked=0
+fi
 
 # Headings are the only lines in capitals that start in the first column.
 headings=$(grep -E '^[A-Z][A-Z ]*[A-Z]$' "$tmp/page" || true)
-want=$'NAME\nSYNOPSIS\nDESCRIPTION\nOPTIONS\nENVIRONMENT\nFILES\nEXIT STATUS\nNOTES\nSEE ALSO'
+want=$'NAME\nSYNOPSIS\nDESCRIPTION\nOPTIONS\nENVIRONMENT\nFILES\nEXIT STATUS\nNOTES\nEXAMPLES\nSEE ALSO'
 if [[ $headings != "$want" ]]; then
     fail "section headings"
     diff <(echo "$want") <(echo "$headings") || true
@@ -54,16 +66,26 @@ for var in "${vars[@]}"; do
     grep -qE "^       $var( |\$)" <<<"$environment" || fail "ENVIRONMENT lacks an entry for $var"
 done
 
-# The example, exactly as the source writes it, against the system case.
-example=$(sed -n '/^\$ sudo lsnet$/,/^\.EE$/p' "$page" | sed '1d;$d')
-case_output=$(cat "$source/tests/system/cases/peer-worked-example/expected.stdout")
-if [[ $example != "$case_output" ]]; then
-    fail "the example differs from tests/system/cases/peer-worked-example/expected.stdout"
-    diff <(echo "$case_output") <(echo "$example") || true
-fi
+# The examples, exactly as the source writes them, against the system cases.
+example() {
+    sed -n "/^\\$ sudo lsnet$1\$/,/^\\.EE\$/p" "$page" | sed '1d;$d'
+}
+for pair in ":peer-worked-example" " \\\\-iface veth0:peer-worked-example-filtered"; do
+    args=${pair%%:*} case=${pair#*:}
+    shown=$(example "$args")
+    case_output=$(cat "$source/tests/system/cases/$case/expected.stdout")
+    if [[ -z $shown || $shown != "$case_output" ]]; then
+        fail "the example 'lsnet$args' differs from tests/system/cases/$case/expected.stdout"
+        diff <(echo "$case_output") <(echo "$shown") || true
+    fi
+done
 # and as the reader sees it: the same lines, indented.
 grep -qxF '                10.0.0.0/24  dev eth0 src 10.0.0.2' "$tmp/page" ||
     fail "the example's route line is not rendered verbatim"
 
-((failed == 0)) && echo "manual page: no warnings, headings in order, environment and example complete"
-exit "$failed"
+((failed == 0)) || exit 1
+if ((mandoc_checked == 0)); then
+    echo "SKIPPED: groff and man are content, but mandoc is not installed (Debian: mandoc)"
+    exit 77
+fi
+echo "manual page: no warnings, headings in order, environment and examples complete"

@@ -2,7 +2,8 @@
 """Runs one system case: a fixture built with ip inside private mount and
 network namespaces, then the real binary, compared byte for byte.
 
-    run_case.py [--sanitized] [--dynamic LSNET_DYNAMIC] [--update] LSNET CASE_DIR
+    run_case.py [--sanitized] [--dynamic LSNET_DYNAMIC] [--static LSNET_STATIC] [--update]
+                LSNET CASE_DIR
 
 A case is a directory holding
   setup.sh         bash, run inside the namespaces to build the fixture
@@ -13,6 +14,8 @@ A case is a directory holding
                    is missing the case is skipped
   skip-sanitized   optional: why the case cannot run under the sanitizer
                    runtime; with --sanitized the case is skipped, saying so
+  needs-static     optional: why the case needs a statically linked binary;
+                   without --static the case is skipped, saying so
 
 Inside the namespaces /run is a fresh tmpfs holding an empty tmpfs on
 /run/netns, so the host's named namespaces are neither seen nor touched.
@@ -22,6 +25,8 @@ The scripts see these variables:
                  then becomes the sanitized binary)
   LSNET_DYNAMIC  a dynamically linked build of the same code, for tools such
                  as valgrind that need one (absent with --sanitized)
+  LSNET_STATIC   a statically linked build of the same code, which opens no
+                 file before main (absent without --static)
   PTY            runs a command with its standard output on a pseudo-terminal
   PYTHON         the Python interpreter running this harness
   CASE_DIR       the case directory (also the working directory)
@@ -77,13 +82,17 @@ def read(path, default=b""):
         return default
 
 
-def skip_reason(case_dir, sanitized):
+def skip_reason(case_dir, sanitized, static):
     if os.geteuid() != 0:
         return "system cases need root"
     if sanitized:
         why = read(os.path.join(case_dir, "skip-sanitized"), None)
         if why is not None:
             return "not under the sanitizer runtime: " + (why.decode().strip() or "the case says so")
+    if not static:
+        why = read(os.path.join(case_dir, "needs-static"), None)
+        if why is not None:
+            return "no static build given: " + (why.decode().strip() or "the case needs one")
     needs = read(os.path.join(case_dir, "requires")).decode().split("\n")
     for command in (n.split("#")[0].strip() for n in needs):
         if command and shutil.which(command, path=PATH) is None:
@@ -124,13 +133,14 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--sanitized", action="store_true")
     parser.add_argument("--dynamic")
+    parser.add_argument("--static")
     parser.add_argument("--update", action="store_true")
     parser.add_argument("lsnet")
     parser.add_argument("case_dir")
     args = parser.parse_args()
     case_dir = os.path.abspath(args.case_dir)
 
-    why = skip_reason(case_dir, args.sanitized)
+    why = skip_reason(case_dir, args.sanitized, args.static)
     if why:
         print("SKIPPED:", why)
         return SKIP
@@ -151,6 +161,8 @@ def main():
         }
         if args.dynamic:
             env["LSNET_DYNAMIC"] = os.path.abspath(args.dynamic)
+        if args.static:
+            env["LSNET_STATIC"] = os.path.abspath(args.static)
         status, err = run_inside(env)
         if status is None:
             print("case ran longer than %d s; everything it started was killed" % TIMEOUT)

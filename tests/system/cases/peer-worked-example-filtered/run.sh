@@ -1,0 +1,1 @@
+env -i "$LSNET" -iface veth0
