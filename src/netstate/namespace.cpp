@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "netparse/dirents.h"
@@ -38,8 +39,10 @@ Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view nam
   // allocation each time.
   std::array<char, PATH_MAX> path{};
   if (dir.size() + name.size() >= path.size()) return {-1, sysError(ENAMETOOLONG)};
-  std::copy(dir.begin(), dir.end(), path.begin());
-  std::copy(name.begin(), name.end(), path.begin() + static_cast<std::ptrdiff_t>(dir.size()));
+  // memcpy into a buffer of known size: the fortified C library checks the
+  // bounds again, beside the test above.
+  std::memcpy(path.data(), dir.data(), dir.size());
+  std::memcpy(path.data() + dir.size(), name.data(), name.size());
   // The entries of the namespace directory are whatever someone put there;
   // O_NONBLOCK keeps a FIFO or a device among them from stalling the open.
   // On a namespace file the flag changes nothing.

@@ -138,9 +138,9 @@ sanitized=0
 grep -q '^LSNET_SANITIZE:BOOL=ON' "$build/CMakeCache.txt" && sanitized=1
 missing=()
 # Debian's hardening check over an optimised binary (a sanitizer or debug
-# build is not one to ship, and fortification needs the optimiser). Its fortify test counts calls of the fortified variants, and
-# this binary has none to make (see doc/lintian-overrides); that the
-# definition is on every compile line is checked instead.
+# build is not one to ship, and fortification needs the optimiser). Its
+# fortify test only sees the calls that the compiler could not prove safe,
+# so that the definition is on every compile line is checked too.
 optimised=0
 grep -qE '^CMAKE_BUILD_TYPE:STRING=(Release|RelWithDebInfo|MinSizeRel)$' "$build/CMakeCache.txt" && optimised=1
 # A static binary hides its stack protector from the check (the C library's
@@ -149,7 +149,7 @@ dynamic=0
 readelf -l "$binary" | grep -q 'Requesting program interpreter' && dynamic=1
 if ((sanitized == 0 && optimised == 1 && dynamic == 1)); then
     if command -v hardening-check >/dev/null; then
-        if ! hardening-check --nocfprotection --nofortify "$binary" >"$tmp/hardening"; then
+        if ! hardening-check --nocfprotection "$binary" >"$tmp/hardening"; then
             fail "hardening-check:"
             cat "$tmp/hardening"
         fi
