@@ -157,6 +157,11 @@ if(LSNET_STATIC AND NOT LSNET_SANITIZE)
   endif()
 endif()
 set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/cpack_checks.cmake")
+# A Debian revision: the package is made from upstream's tree, and its own
+# changelog (changelog.Debian.gz) is kept apart from upstream's.
+set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/debian_changelog.cmake")
+set(CPACK_LSNET_GZIP "${LSNET_GZIP}")
 
 # The source package is the source tree without build output or version control.
 set(CPACK_SOURCE_GENERATOR TGZ)

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -28,9 +29,12 @@ Result<NamespaceHandle> openHandle(const char* path, int flags) {
 Result<NamespaceHandle> currentNamespace() {
   // The thread's own file, not /proc/self/ns/net: that one is the main
   // thread's, which need not be the namespace this thread is in.
-  const std::string path = "/proc/" + std::to_string(::getpid()) + "/task/" +
-                           std::to_string(::gettid()) + "/ns/net";
-  return openHandle(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Two ints in decimal fit with room to spare; the fortified snprintf
+  // checks the buffer's size all the same.
+  std::array<char, 64> path{};
+  const int n = std::snprintf(path.data(), path.size(), "/proc/%d/task/%d/ns/net", ::getpid(), ::gettid());
+  if (n < 0 || static_cast<std::size_t>(n) >= path.size()) return {-1, sysError(ENAMETOOLONG)};
+  return openHandle(path.data(), O_RDONLY | O_CLOEXEC);
 }
 
 Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # cpack builds the Debian package from the build directory: no package
 # without a maintainer, its control fields, a file list equal to `cmake
-# --install --prefix /usr`, contents equal to the sources, dependencies (or,
+# --install --prefix /usr` and the package's own changelog.Debian.gz,
+# contents equal to the sources, dependencies (or,
 # for a static binary, the C library built in) exactly as the binary's
 # linking calls for, a stripped binary that runs, and, when the tools are
 # installed, Debian's hardening and package checks.
@@ -47,7 +48,7 @@ if ! package -D "CPACK_DEBIAN_PACKAGE_MAINTAINER=$maintainer"; then
     echo "FAIL: cpack -G DEB"
     exit 1
 fi
-deb=$tmp/out/lsnet_0.1.0_$(dpkg --print-architecture).deb
+deb=$tmp/out/lsnet_0.1.0-1_$(dpkg --print-architecture).deb
 if [[ ! -f $deb ]]; then
     cat "$tmp/log"
     echo "FAIL: no $deb; cpack made: $(ls "$tmp/out")"
@@ -57,7 +58,7 @@ fi
 field() { dpkg-deb -f "$deb" "$1"; }
 declare -A want=(
     [Package]=lsnet
-    [Version]=0.1.0
+    [Version]=0.1.0-1
     [Section]=admin
     [Priority]=optional
     [Maintainer]=$maintainer
@@ -76,6 +77,7 @@ expected=$(printf '%s\n' \
     ./usr/bin/lsnet \
     ./usr/share/bash-completion/completions/lsnet \
     ./usr/share/doc/lsnet/README.md \
+    ./usr/share/doc/lsnet/changelog.Debian.gz \
     ./usr/share/doc/lsnet/changelog.gz \
     ./usr/share/doc/lsnet/copyright \
     ./usr/share/fish/vendor_completions.d/lsnet.fish \
@@ -101,6 +103,13 @@ done
 # The overrides are doc/lintian-overrides with, for a static build, its own.
 cmp -s "$tmp/root/usr/share/lintian/overrides/lsnet" "$build/doc/lintian-overrides" ||
     fail "usr/share/lintian/overrides/lsnet differs from $build/doc/lintian-overrides"
+# The package's own changelog, in the form of debian/changelog: one entry for
+# this revision, signed by the maintainer.
+debian_changelog=$(zcat "$tmp/root/usr/share/doc/lsnet/changelog.Debian.gz")
+[[ $(head -n 1 <<<"$debian_changelog") == "lsnet (0.1.0-1) unstable; urgency=medium" ]] ||
+    fail "changelog.Debian.gz starts: $(head -n 1 <<<"$debian_changelog")"
+[[ $(tail -n 1 <<<"$debian_changelog") == " -- $maintainer  "???,\ [0-9][0-9]\ ???\ 20[0-9][0-9]\ [0-9:]*\ +0000 ]] ||
+    fail "changelog.Debian.gz ends: $(tail -n 1 <<<"$debian_changelog")"
 for pair in usr/share/doc/lsnet/changelog.gz:CHANGELOG.md usr/share/man/man8/lsnet.8.gz:doc/lsnet.8; do
     cmp -s "$tmp/root/${pair%%:*}" <(gzip -9n -c "$source/${pair#*:}") ||
         fail "${pair%%:*} is not gzip -9n of ${pair#*:}"

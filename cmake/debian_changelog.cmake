@@ -1,0 +1,25 @@
+# Run by cpack (CPACK_PRE_BUILD_SCRIPTS) once the package's files are staged:
+# adds the Debian changelog of the package, changelog.Debian.gz, beside
+# upstream's changelog.gz. The package is not a Debian-native one (its
+# version carries a Debian revision), so Debian looks for upstream's changes
+# in changelog.gz, in whatever form upstream keeps them, and for the
+# package's own history in this file, in the form of debian/changelog. Its
+# date is SOURCE_DATE_EPOCH's when that is set (make package sets it from
+# the last commit), so that two builds of one commit stay the same bytes.
+string(TIMESTAMP lsnet_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
+set(lsnet_version "${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
+string(CONCAT lsnet_changelog
+  "lsnet (${lsnet_version}) unstable; urgency=medium\n"
+  "\n"
+  "  * Package of the upstream tree, built by its own CMake rules\n"
+  "    (make package); the upstream changes are in changelog.gz.\n"
+  "\n"
+  " -- ${CPACK_DEBIAN_PACKAGE_MAINTAINER}  ${lsnet_date}\n")
+foreach(lsnet_staged IN LISTS CPACK_TEMPORARY_DIRECTORY)
+  set(lsnet_doc "${lsnet_staged}${CPACK_PACKAGING_INSTALL_PREFIX}/share/doc/lsnet")
+  if(IS_DIRECTORY "${lsnet_doc}")
+    file(WRITE "${lsnet_doc}/changelog.Debian" "${lsnet_changelog}")
+    execute_process(COMMAND "${CPACK_LSNET_GZIP}" -9 -n -f "${lsnet_doc}/changelog.Debian"
+                    COMMAND_ERROR_IS_FATAL ANY)
+  endif()
+endforeach()
