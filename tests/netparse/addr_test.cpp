@@ -14,17 +14,6 @@ namespace {
 
 constexpr int kLink = 2;
 
-V ip(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) { return {a, b, c, d}; }
-
-// An rtattr header claiming rtaLen bytes, followed by exactly the given bytes,
-// for lists that lie about their lengths.
-V rawAttr(std::uint16_t rtaLen, std::uint16_t type, const V& bytes = {}) {
-  rtattr h{};
-  h.rta_len = rtaLen;
-  h.rta_type = type;
-  return cat({raw(h), bytes});
-}
-
 std::string text(const AddrInfo& a) {
   return std::to_string(a.address[0]) + "." + std::to_string(a.address[1]) + "." +
          std::to_string(a.address[2]) + "." + std::to_string(a.address[3]) + "/" +

@@ -82,6 +82,18 @@ inline V attr(std::uint16_t type, const V& value = {}) {
   return pad4(cat({raw(h), value}));
 }
 
+// An rtattr header claiming rtaLen bytes, followed by exactly the given bytes,
+// for lists that lie about their lengths.
+inline V rawAttr(std::uint16_t rtaLen, std::uint16_t type, const V& bytes = {}) {
+  rtattr h{};
+  h.rta_len = rtaLen;
+  h.rta_type = type;
+  return cat({raw(h), bytes});
+}
+
+// An IPv4 address as the bytes of an attribute value.
+inline V ip(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) { return {a, b, c, d}; }
+
 // A nested attribute: the inner attributes, already built, as the value.
 inline V nest(std::uint16_t type, std::initializer_list<V> inner) {
   return attr(static_cast<std::uint16_t>(type | NLA_F_NESTED), cat(inner));

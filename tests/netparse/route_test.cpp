@@ -11,18 +11,7 @@ using namespace nlb;
 
 namespace {
 
-V ip(std::uint8_t a, std::uint8_t b, std::uint8_t c, std::uint8_t d) { return {a, b, c, d}; }
-
 V mainHeader(unsigned char dstLen) { return rtmsgHeader(AF_INET, dstLen, RT_TABLE_MAIN); }
-
-// An rtattr header claiming rtaLen bytes, followed by exactly the given bytes,
-// for lists that lie about their lengths.
-V rawAttr(std::uint16_t rtaLen, std::uint16_t type, const V& bytes = {}) {
-  rtattr h{};
-  h.rta_len = rtaLen;
-  h.rta_type = type;
-  return cat({raw(h), bytes});
-}
 
 // One next hop of RTA_MULTIPATH with its nested attributes, padded; rtnhLen
 // overrides the length the entry claims.
