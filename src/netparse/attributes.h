@@ -22,12 +22,15 @@ struct Attribute {
 // left are too short for a header, or the entry claims less than its header
 // or more than is left.
 inline std::optional<Attribute> takeAttribute(ByteReader& reader) {
-  auto header = reader.read<rtattr>();
-  if (!header || header->rta_len < sizeof(rtattr)) return std::nullopt;
-  auto value = reader.take(header->rta_len - sizeof(rtattr));
-  if (!value) return std::nullopt;
-  reader.skip(RTA_ALIGN(header->rta_len) - header->rta_len);
-  return Attribute{static_cast<std::uint16_t>(header->rta_type & NLA_TYPE_MASK), *value};
+  const Bytes rest = reader.rest();
+  if (rest.size() < sizeof(rtattr)) return std::nullopt;
+  rtattr header{};
+  std::memcpy(&header, rest.data(), sizeof header);
+  if (header.rta_len < sizeof(rtattr) || header.rta_len > rest.size()) return std::nullopt;
+  const Attribute attr{static_cast<std::uint16_t>(header.rta_type & NLA_TYPE_MASK),
+                       rest.subspan(sizeof(rtattr), header.rta_len - sizeof(rtattr))};
+  reader.skip(RTA_ALIGN(header.rta_len));  // the padding is clamped to what is left
+  return attr;
 }
 
 // Walks a list of rtattr entries and calls onAttr (Error(const Attribute&))

@@ -41,12 +41,15 @@ Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view nam
   // The path is put together in place: this runs for every entry of the
   // directory and every veth link, and a string would be one more
   // allocation each time.
-  std::array<char, PATH_MAX> path{};
+  // Left uninitialised: only the bytes written are read, and clearing 4 KiB
+  // for every entry of every scan would cost more than the copy.
+  std::array<char, PATH_MAX> path;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   if (dir.size() + name.size() >= path.size()) return {-1, sysError(ENAMETOOLONG)};
   // memcpy into a buffer of known size: the fortified C library checks the
   // bounds again, beside the test above.
   std::memcpy(path.data(), dir.data(), dir.size());
   std::memcpy(path.data() + dir.size(), name.data(), name.size());
+  path[dir.size() + name.size()] = '\0';
   // The entries of the namespace directory are whatever someone put there;
   // O_NONBLOCK keeps a FIFO or a device among them from stalling the open.
   // On a namespace file the flag changes nothing.
