@@ -5,7 +5,6 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <array>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
@@ -16,7 +15,6 @@
 namespace {
 
 std::atomic<std::uint32_t> sequenceCounter{0};
-
 
 // Owns the socket, so every way out of an exchange closes it.
 class Fd {
@@ -121,12 +119,6 @@ void makeRoomFor(std::size_t length) {
   if (rounded > receiveSize) receiveSize = rounded;
 }
 
-}  // namespace
-
-std::uint32_t nextSequence() { return sequenceCounter.fetch_add(1) + 1; }
-
-namespace {
-
 Error sendRequest(int sock, std::span<std::uint8_t> request, Waiter& waiter) {
   sockaddr_nl kernel{};
   kernel.nl_family = AF_NETLINK;
@@ -170,6 +162,8 @@ Exchanged receiveAnswer(int sock, Answer& answer, const BufferLease& buffer, Wai
 }
 
 }  // namespace
+
+std::uint32_t nextSequence() { return sequenceCounter.fetch_add(1) + 1; }
 
 Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
                             std::chrono::milliseconds timeout) {

@@ -34,8 +34,8 @@ struct Exchanged {
 // each view is valid only during its call. Every exchange receives into a
 // buffer of its own, so onPayload may start another exchange. The buffer
 // starts at 64 KiB; ENOMEM when it cannot be had. Each send and each
-// datagram received waits at most timeout (EAGAIN after that). Payloads already handed out stay
-// the caller's to keep or drop.
+// datagram received waits at most timeout (EAGAIN after that). Payloads
+// already handed out stay the caller's to keep or drop.
 Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
                             std::chrono::milliseconds timeout = kExchangeTimeout);
 

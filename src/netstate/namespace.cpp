@@ -28,9 +28,8 @@ Result<NamespaceHandle> openHandle(const char* path, int flags) {
 
 Result<NamespaceHandle> currentNamespace() {
   // The thread's own file, not /proc/self/ns/net: that one is the main
-  // thread's, which need not be the namespace this thread is in.
-  // Two ints in decimal fit with room to spare; the fortified snprintf
-  // checks the buffer's size all the same.
+  // thread's, which need not be the namespace this thread is in. Two ints in
+  // decimal fit with room to spare; the fortified snprintf checks all the same.
   std::array<char, 64> path{};
   const int n = std::snprintf(path.data(), path.size(), "/proc/%d/task/%d/ns/net", ::getpid(), ::gettid());
   if (n < 0 || static_cast<std::size_t>(n) >= path.size()) return {-1, sysError(ENAMETOOLONG)};
@@ -38,15 +37,12 @@ Result<NamespaceHandle> currentNamespace() {
 }
 
 Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name) {
-  // The path is put together in place: this runs for every entry of the
-  // directory and every veth link, and a string would be one more
-  // allocation each time.
-  // Left uninitialised: only the bytes written are read, and clearing 4 KiB
-  // for every entry of every scan would cost more than the copy.
+  // The path is put together in place, for every entry of every scan: no
+  // allocation, and no clearing of the buffer, of which only the bytes
+  // written are read. memcpy into a buffer of known size lets the fortified
+  // C library check the bounds again, beside the test here.
   std::array<char, PATH_MAX> path;  // NOLINT(cppcoreguidelines-pro-type-member-init)
   if (dir.size() + name.size() >= path.size()) return {-1, sysError(ENAMETOOLONG)};
-  // memcpy into a buffer of known size: the fortified C library checks the
-  // bounds again, beside the test above.
   std::memcpy(path.data(), dir.data(), dir.size());
   std::memcpy(path.data() + dir.size(), name.data(), name.size());
   path[dir.size() + name.size()] = '\0';
