@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     collector.add(payload);
   }
 
-  // Any failure, the interruption included, gives no routes at all.
+  // Any failure gives no routes at all; an interruption gives them all.
   Result<std::vector<RouteInfo>> listed = collector.finish(exchange);
   if (exchange && !isInterrupted(exchange)) {
     FUZZ_CHECK(sameError(listed.error, exchange));
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   } else {
     FUZZ_CHECK(sameError(listed.error, exchange));
   }
-  if (listed.error) {
+  if (listed.error && !isInterrupted(listed.error)) {
     FUZZ_CHECK(listed.value.empty());
     return 0;
   }

@@ -59,7 +59,7 @@ Error endingCode(Bytes payload) {
   if (*code == 0) return {};
   // Negated in unsigned arithmetic: a code of INT_MIN, which no kernel
   // sends, stays INT_MIN instead of overflowing.
-  return sysError(static_cast<int>(0U - static_cast<std::uint32_t>(*code)));
+  return kernelError(static_cast<int>(0U - static_cast<std::uint32_t>(*code)));
 }
 
 }  // namespace

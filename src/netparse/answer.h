@@ -26,7 +26,7 @@ class Answer {
   //   sender port id != 0          "Wrong sender portid %d, expected 0"
   //   torn message                 EINVAL
   //   other sequence number        "Wrong Seq nr %d, expected %d"
-  //   NLMSG_ERROR / DONE code < 0  that errno
+  //   NLMSG_ERROR / DONE code < 0  that errno, as a kernel error
   // An error code from the kernel wins over a remembered interruption. Every
   // error but the interruption comes with Done: the exchange is over.
   // The whole datagram must split into messages before any is acted on; the

@@ -28,6 +28,6 @@ std::string errnoText(int sys) {
 }
 
 std::string errorText(const Error& e) {
-  if (e.kind == Error::Kind::system) return errnoText(e.sys);
+  if (e.kind == Error::Kind::system || e.kind == Error::Kind::kernel) return errnoText(e.sys);
   return e.text;
 }

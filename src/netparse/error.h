@@ -5,9 +5,12 @@
 #include <string_view>
 
 struct Error {  // kind none == success
-  enum class Kind { none, system, text, interrupted };
+  // system: a call failed with errno sys. kernel: the kernel answered the
+  // request with the error code -sys, its own word on what was asked (no
+  // such link, say), where system means the question never got its answer.
+  enum class Kind { none, system, kernel, text, interrupted };
   Kind kind = Kind::none;
-  int sys = 0;        // errno value, for Kind::system
+  int sys = 0;        // errno value, for Kind::system and Kind::kernel
   std::string text;   // own text, for Kind::text
   explicit operator bool() const { return kind != Kind::none; }
 };
@@ -20,6 +23,7 @@ struct Result {
 };
 
 inline Error sysError(int sys) { return Error{Error::Kind::system, sys, {}}; }
+inline Error kernelError(int sys) { return Error{Error::Kind::kernel, sys, {}}; }
 inline Error textError(std::string text) { return Error{Error::Kind::text, 0, std::move(text)}; }
 
 // What a dump flagged NLM_F_DUMP_INTR reports beside whatever it collected.
@@ -28,7 +32,7 @@ inline Error interruptedError() { return Error{Error::Kind::interrupted, 0, std:
 inline bool isInterrupted(const Error& e) { return e.kind == Error::Kind::interrupted; }
 
 // The text a user sees for an error: the built-in errno text for system
-// errors (never the C library's, so output does not depend on the locale or
+// and kernel errors (never the C library's, so output does not depend on the locale or
 // libc version), the own text otherwise. Empty for success.
 std::string errorText(const Error& e);
 

@@ -124,8 +124,7 @@ void RouteCollector::add(Bytes payload) {
 Result<std::vector<RouteInfo>> RouteCollector::finish(const Error& exchangeError) {
   if (exchangeError && !isInterrupted(exchangeError)) return {{}, exchangeError};
   if (decodeError_) return {{}, decodeError_};
-  // An interrupted dump may hold routes that no longer exist, or lack some
-  // that do, so none of it is given.
-  if (exchangeError) return {{}, exchangeError};
-  return {std::move(routes_), {}};
+  // Every route of an interrupted dump existed at some moment of it; the
+  // caller shows them and says that the whole may be inconsistent.
+  return {std::move(routes_), exchangeError};
 }

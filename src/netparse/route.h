@@ -25,11 +25,11 @@ Result<std::optional<RouteInfo>> decodeRouteMessage(Bytes payload);
 // The accumulation behind listRoutes, kept apart from the socket so that its
 // rules can be tested with crafted payloads. Payloads go to add() as they
 // arrive; after the first decoding error the rest are not decoded. finish()
-// takes the exchange's final error; any failure gives an empty list and one
-// error, the first that applies of:
-//   the exchange's error, unless it is the interruption
-//   the first decoding error
-//   the interruption error
+// takes the exchange's final error and gives the listing:
+//   exchange error other than the interruption  no routes, that error
+//   a decoding error                            no routes, the first one
+//   otherwise                                   the routes, the exchange's
+//                                               error (none or the interruption)
 // finish() hands the routes over; call it once.
 class RouteCollector {
  public:

@@ -8,6 +8,7 @@ Result<std::vector<RouteInfo>> SystemKernel::listRoutes() { return ::listRoutes(
 Result<LinkInfo> SystemKernel::linkByIndex(std::uint32_t index) { return ::linkByIndex(index); }
 Result<std::int32_t> SystemKernel::namespaceIdOf(NamespaceHandle target) { return ::namespaceIdOf(target); }
 
+Result<NamespaceHandle> SystemKernel::currentNamespace() { return ::currentNamespace(); }
 Result<std::vector<std::string>> SystemKernel::readNamespaceEntries(const std::string& dir) {
   return ::readNamespaceEntries(dir);
 }

@@ -26,6 +26,7 @@ class Kernel {
   virtual Result<std::int32_t> namespaceIdOf(NamespaceHandle target) = 0;
 
   // The named namespaces and their handles (see netstate/namespace.h).
+  virtual Result<NamespaceHandle> currentNamespace() = 0;
   virtual Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) = 0;
   virtual Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name) = 0;
   virtual Error enterNamespace(NamespaceHandle handle) = 0;
@@ -41,6 +42,7 @@ class SystemKernel final : public Kernel {
   Result<std::vector<RouteInfo>> listRoutes() override;
   Result<LinkInfo> linkByIndex(std::uint32_t index) override;
   Result<std::int32_t> namespaceIdOf(NamespaceHandle target) override;
+  Result<NamespaceHandle> currentNamespace() override;
   Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) override;
   Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name) override;
   Error enterNamespace(NamespaceHandle handle) override;

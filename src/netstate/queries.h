@@ -25,13 +25,15 @@ Result<std::vector<LinkInfo>> listLinks(ExchangeRef exchange = kKernelExchange);
 // the last come with the interruption error.
 Result<std::vector<AddrInfo>> listAddrs(const LinkInfo& link, ExchangeRef exchange = kKernelExchange);
 
-// The main-table IPv4 routes in the kernel's order; on any failure, every
-// attempt interrupted included, an empty list and the error.
+// The main-table IPv4 routes in the kernel's order. When every attempt of
+// the dump was interrupted, the routes of the last come with the
+// interruption error; on any other failure the list is empty.
 Result<std::vector<RouteInfo>> listRoutes(ExchangeRef exchange = kKernelExchange);
 
 // The link with this index, looked up with its own request (a lookup, never
 // repeated for an interruption); any outcome but exactly one decodable link
-// message is a failure (index 0 always fails).
+// message is a failure. The kernel's own refusal (ENODEV for no such link;
+// index 0 always gets one) comes as a kernel error.
 Result<LinkInfo> linkByIndex(std::uint32_t index, ExchangeRef exchange = kKernelExchange);
 
 // The id that the calling thread's namespace gives the namespace of target,

@@ -6,10 +6,12 @@
 
 std::string stateWord(bool up) { return up ? styleText(upStyle, "UP") : styleText(downStyle, "DOWN"); }
 
-void printAddressLines(Output& out, Kernel& kernel, const LinkInfo& link, std::string_view indent) {
-  auto addrs = kernel.listAddrs(link);
-  if (!addrs.ok()) return;
-  for (const AddrInfo& a : addrs.value) {
+void printAddressLines(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link,
+                       std::string_view indent, std::string_view where) {
+  if (outcome.stopped(out)) return;
+  auto addrs = shown(kernel.listAddrs(link), outcome,
+                     [&] { return "addresses of " + link.name + std::string(where); });
+  for (const AddrInfo& a : addrs) {
     out.printLine({indent, styleText(ipStyle, prefixText(a.address, a.prefixLength))});
   }
 }
@@ -24,8 +26,21 @@ RouteTexts describeRoute(const RouteInfo& route, LinkLookup lookup, bool termina
   return t;
 }
 
-void printRouteLine(Output& out, Kernel& kernel, std::string_view format, const RouteInfo& route) {
+void printRouteLine(Output& out, Kernel& kernel, Outcome& outcome, std::string_view format,
+                    const RouteInfo& route, std::string_view where) {
   RouteTexts t = describeRoute(
-      route, [&kernel](std::uint32_t index) { return kernel.linkByIndex(index); }, out.terminal());
+      route,
+      [&](std::uint32_t index) {
+        auto link = kernel.linkByIndex(index);
+        // Routes without an output link (blackhole, multipath) ask for index
+        // 0, and links go away between the dump and the lookup: the kernel
+        // says so, and the line rightly has no device.
+        if (!link.ok() && !kernelAnswered(link.error)) {
+          outcome.leftOut("device of route " + prefixText(route.dst, route.dstLength) + std::string(where),
+                          link.error);
+        }
+        return link;
+      },
+      out.terminal());
   out.printFormat(format, {t.dst, t.via, t.dev, t.src});
 }

@@ -1,6 +1,7 @@
 #include "report/veth.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -13,90 +14,166 @@
 
 namespace {
 
+// What the search tells of a namespace it could not look into: the start
+// link it searched for, and the entry.
+std::string partnerOf(const LinkInfo& link, std::string_view entry) {
+  return "partner of " + link.name + ": namespace " + std::string(entry);
+}
+
+// The kernel's answers that an entry is not a namespace the search can look
+// into (gone, not a namespace file, a loop, a socket or device, not ours to
+// open): the entry is passed over, as nothing was left out. Anything else,
+// a shortage of descriptors above all, kept the search from looking.
+bool entryNotThere(int sys) {
+  return sys == ENOENT || sys == ENOTDIR || sys == ELOOP || sys == ENXIO || sys == ENODEV || sys == EACCES ||
+         sys == EPERM;
+}
+bool lacksPrivilege(int sys) { return sys == EACCES || sys == EPERM; }
+
+// A visit to the namespace of one entry: entered on construction. On every
+// way out the entry's handle is closed and, if it was entered, the thread
+// goes back to origNS; a failed return is told to outcome, which stops the run.
+class NamespaceVisit {
+ public:
+  NamespaceVisit(Kernel& kernel, NamespaceHandle entry, NamespaceHandle origNS, Outcome& outcome)
+      : kernel_(kernel), entry_(entry), origNS_(origNS), outcome_(outcome), enterError_(kernel.enterNamespace(entry)) {}
+  NamespaceVisit(const NamespaceVisit&) = delete;
+  NamespaceVisit& operator=(const NamespaceVisit&) = delete;
+  ~NamespaceVisit() {
+    (void)kernel_.closeNamespace(entry_);
+    if (enterError_) return;
+    if (Error back = kernel_.enterNamespace(origNS_)) outcome_.returnFailed(back);
+  }
+
+  // Why the namespace could not be entered; none when the thread is inside.
+  const Error& enterError() const { return enterError_; }
+  NamespaceHandle entry() const { return entry_; }
+
+ private:
+  Kernel& kernel_;
+  NamespaceHandle entry_;
+  NamespaceHandle origNS_;
+  Outcome& outcome_;
+  Error enterError_;
+};
+
 // Whether a candidate, a veth of the entered namespace whose parent index is
 // the start link's index, has its parent in the start namespace. The index
 // alone is not enough: it is counted in the namespace where the parent
 // lives, so a pair between two other namespaces can carry the same number.
-// Only where the kernel cannot tell does the index decide alone.
+// Only where the kernel cannot tell does the index decide alone; where the
+// question could not be asked, that is told to outcome as well.
 class ParentCheck {
  public:
-  ParentCheck(Kernel& kernel, NamespaceHandle entered, NamespaceHandle origNS)
-      : kernel_(kernel), entered_(entered), origNS_(origNS) {}
+  ParentCheck(Kernel& kernel, Outcome& outcome, NamespaceHandle entered, NamespaceHandle origNS)
+      : kernel_(kernel), outcome_(outcome), entered_(entered), origNS_(origNS) {}
 
-  bool parentInStart(const LinkInfo& candidate) {
+  bool parentInStart(const LinkInfo& candidate, const LinkInfo& link, std::string_view entry) {
     if (!candidate.parentNamespaceId) {
       // The parent lives beside the candidate, in the entered namespace.
       auto same = kernel_.sameNamespace(entered_, origNS_);
+      if (!same.ok()) outcome_.leftOut(partnerOf(link, entry), same.error);
       return !same.ok() || same.value;
     }
     // The dump that showed the candidate made the entered namespace give the
     // start namespace an id if any of its links has a parent there, so "no
     // id" means this parent lives elsewhere. Asked once per namespace.
-    if (!startId_) startId_ = kernel_.namespaceIdOf(origNS_);
+    if (!startId_) {
+      startId_ = kernel_.namespaceIdOf(origNS_);
+      if (!startId_->ok() && !kernelAnswered(startId_->error)) outcome_.leftOut(partnerOf(link, entry), startId_->error);
+    }
     if (!startId_->ok()) return true;
     return startId_->value != kNoNamespaceId && startId_->value == *candidate.parentNamespaceId;
   }
 
  private:
   Kernel& kernel_;
+  Outcome& outcome_;
   NamespaceHandle entered_;
   NamespaceHandle origNS_;
   std::optional<Result<std::int32_t>> startId_;
 };
 
-const LinkInfo* findPartner(const std::vector<LinkInfo>& links, const LinkInfo& start, ParentCheck& check) {
-  const auto partner = std::find_if(links.begin(), links.end(), [&](const LinkInfo& l) {
-    return l.kind == "veth" && l.parentIndex == static_cast<std::uint32_t>(start.index) &&
-           check.parentInStart(l);
+// Runs with the thread inside the namespace of entry.
+bool reportFromInside(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link,
+                      const std::string& entry, NamespaceHandle nsHandle, NamespaceHandle origNS) {
+  const std::string where = " in namespace " + entry;
+  auto remoteLinks = shown(kernel.listLinks(), outcome, [&] { return "links" + where; });
+  ParentCheck check(kernel, outcome, nsHandle, origNS);
+  const auto rl = std::find_if(remoteLinks.begin(), remoteLinks.end(), [&](const LinkInfo& l) {
+    return l.kind == "veth" && l.parentIndex == static_cast<std::uint32_t>(link.index) &&
+           check.parentInStart(l, link, entry);
   });
-  return partner == links.end() ? nullptr : &*partner;
-}
-
-// Runs with the thread inside the namespace of entry, whose handle is nsHandle.
-bool reportFromInside(Output& out, Kernel& kernel, const LinkInfo& link, const std::string& entry,
-                      NamespaceHandle nsHandle, NamespaceHandle origNS) {
-  auto remoteLinks = kernel.listLinks();
-  if (!remoteLinks.ok()) return false;
-  ParentCheck check(kernel, nsHandle, origNS);
-  const LinkInfo* rl = findPartner(remoteLinks.value, link, check);
-  if (rl == nullptr) return false;
+  if (rl == remoteLinks.end()) return false;
 
   const bool terminal = out.terminal();
   const std::string shownEntry = safeName(entry, terminal);
   out.printLine({"  ", styleText(infoStyle, "Peer in namespace:"), shownEntry, "as", safeName(rl->name, terminal)});
-  printAddressLines(out, kernel, *rl, "     ");
+  printAddressLines(out, kernel, outcome, *rl, "     ", where);
   out.printLine({"  ", styleText(infoStyle, "Interfaces in namespace:"), shownEntry});
-  for (const LinkInfo& intf : remoteLinks.value) {
+  for (const LinkInfo& intf : remoteLinks) {
+    if (outcome.stopped(out)) return true;
     out.printFormat("     %s %s\n", {styleText(headerStyle, safeName(intf.name, terminal)), stateWord(intf.up)});
-    printAddressLines(out, kernel, intf, "       ");
+    printAddressLines(out, kernel, outcome, intf, "       ", where);
   }
-  auto routes = kernel.listRoutes();  // a failed listing is an empty one
-  if (routes.ok() && !routes.value.empty()) {
+  if (outcome.stopped(out)) return true;
+  auto routes = shown(kernel.listRoutes(), outcome, [&] { return "routes" + where; });
+  if (!routes.empty()) {
     out.printLine({"  ", styleText(infoStyle, "Routes in namespace:"), shownEntry});
-    for (const RouteInfo& route : routes.value) printRouteLine(out, kernel, "     %s %s %s %s\n", route);
+    for (const RouteInfo& route : routes) {
+      if (outcome.stopped(out)) return true;
+      printRouteLine(out, kernel, outcome, "     %s %s %s %s\n", route, where);
+    }
   }
   return true;
 }
 
+// Looks for the partner in the namespace of one entry; whether it was found.
+bool searchEntry(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link, const std::string& entry,
+                 NamespaceHandle origNS) {
+  auto nsHandle = kernel.openNamespace(netnsDir, entry);
+  if (!nsHandle.ok()) {
+    const Error& e = nsHandle.error;
+    if (e.kind != Error::Kind::system || !entryNotThere(e.sys)) {
+      outcome.leftOut(partnerOf(link, entry), e);
+    } else if (lacksPrivilege(e.sys)) {
+      outcome.notPermitted();
+    }
+    return false;
+  }
+  const NamespaceVisit visit(kernel, nsHandle.value, origNS, outcome);
+  if (const Error& e = visit.enterError()) {
+    // EINVAL: the file is no network namespace. EPERM: not ours to enter.
+    if (e.kind == Error::Kind::system && e.sys == EPERM) {
+      outcome.notPermitted();
+    } else if (e.kind != Error::Kind::system || e.sys != EINVAL) {
+      outcome.leftOut(partnerOf(link, entry), e);
+    }
+    return false;
+  }
+  return reportFromInside(out, kernel, outcome, link, entry, visit.entry(), origNS);
+}
+
+// A directory that is missing, is no directory or may not be read is the
+// host's own state, which "Could not scan netns dir" shows.
+bool dirNotThere(const Error& e) {
+  return e.kind == Error::Kind::system && (e.sys == ENOENT || e.sys == ENOTDIR || e.sys == EACCES || e.sys == EPERM);
+}
+
 }  // namespace
 
-void reportVethPeer(Output& out, Kernel& kernel, const LinkInfo& link, NamespaceHandle origNS) {
+void reportVethPeer(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link, NamespaceHandle origNS) {
   out.printLine({"  ", styleText(infoStyle, "Veth interface")});
+  if (outcome.stopped(out)) return;
   bool peerFound = false;
   auto entries = kernel.readNamespaceEntries(netnsDir);
   if (!entries.ok()) {
+    if (!dirNotThere(entries.error)) outcome.leftOut("partner of " + link.name + ": " + netnsDir, entries.error);
     out.printLine({"  ", styleText(infoStyle, "Could not scan netns dir")});
   } else {
     for (const std::string& entry : entries.value) {
-      auto nsHandle = kernel.openNamespace(netnsDir, entry);
-      if (!nsHandle.ok()) continue;
-      if (kernel.enterNamespace(nsHandle.value)) {
-        (void)kernel.closeNamespace(nsHandle.value);
-        continue;
-      }
-      peerFound = reportFromInside(out, kernel, link, entry, nsHandle.value, origNS);
-      (void)kernel.closeNamespace(nsHandle.value);
-      (void)kernel.enterNamespace(origNS);
+      peerFound = searchEntry(out, kernel, outcome, link, entry, origNS);
+      if (outcome.stopped(out)) return;
       if (peerFound) break;
     }
   }

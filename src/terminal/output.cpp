@@ -1,5 +1,6 @@
 #include "terminal/output.h"
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,13 +11,18 @@
 namespace {
 
 // Returns 0 or the errno of the failed write. A write that makes no progress
-// would otherwise spin for ever, so it counts as an I/O error.
+// would otherwise spin for ever, so it counts as an I/O error. A descriptor
+// that someone made non-blocking (a pipe to a slow reader) is waited on as
+// a blocking one would be: that the reader is slow is no error.
 int writeAll(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return errno;
+      if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+      pollfd p{fd, POLLOUT, 0};
+      if (::poll(&p, 1, -1) < 0 && errno != EINTR) return errno;
+      continue;
     }
     if (n == 0) return EIO;
     data.remove_prefix(static_cast<std::size_t>(n));
@@ -89,7 +95,9 @@ int Output::flush() {
 }
 
 bool Output::terminal() {
-  if (!terminal_) terminal_ = stdoutIsTerminal();
+  // Standard output's test is the one the colour decision makes too, so it
+  // is asked of the kernel once.
+  if (!terminal_) terminal_ = fd_ == STDOUT_FILENO ? stdoutIsTerminal() : ::isatty(fd_) == 1;
   return *terminal_;
 }
 

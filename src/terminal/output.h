@@ -17,7 +17,7 @@
 class Output {
  public:
   // Writes to fd. terminal says whether fd is a terminal; when it is not
-  // given, standard output's terminal test answers it, at first need.
+  // given, the terminal test of fd answers it, at first need.
   explicit Output(int fd, std::optional<bool> terminal = std::nullopt) : fd_(fd), terminal_(terminal) {}
   // Appends everything to sink, as a terminal would get it (or a file).
   Output(std::string& sink, bool terminal) : sink_(&sink), terminal_(terminal) {}
@@ -41,6 +41,10 @@ class Output {
   // Writes whatever is buffered. Returns 0, or the errno of the first failed
   // write of this output.
   int flush();
+
+  // Whether a write has failed: from then on nothing is written, and the run
+  // should make no more queries for lines that nobody will see.
+  bool failed() const { return error_ != 0; }
 
   // Whether the output goes to a terminal (names are then made safe to show).
   bool terminal();

@@ -84,7 +84,7 @@ TEST(Query, InterruptedDumpIsMadeAgain) {
   EXPECT_EQ(names(links.value), (std::vector<std::string>{"lo", "eth0"}));  // the last attempt's
 }
 
-TEST(Query, EveryDumpRepeatsAndKeepsItsOwnRuleAfterFourInterruptions) {
+TEST(Query, EveryDumpRepeatsAndKeepsTheLastAttemptAfterFourInterruptions) {
   FakeKernel addrsThenWhole({{{address(2, 1)}, kInterrupted}, {{address(2, 2), address(3, 9)}, kWhole}});
   LinkInfo eth;
   eth.index = 2;
@@ -96,7 +96,8 @@ TEST(Query, EveryDumpRepeatsAndKeepsItsOwnRuleAfterFourInterruptions) {
   FakeKernel addrsAlways(std::vector<Attempt>(4, Attempt{{address(2, 1)}, kInterrupted}));
   addrs = listAddrs(eth, addrsAlways);
   EXPECT_EQ(addrsAlways.calls(), kDumpAttempts);
-  EXPECT_TRUE(isInterrupted(addrs.error));  // the caller then shows no address lines
+  EXPECT_TRUE(isInterrupted(addrs.error));
+  EXPECT_EQ(addrs.value.size(), 1U);
 
   FakeKernel routesThenWhole({{{route(1)}, kInterrupted}, {{route(2)}, kWhole}});
   auto routes = listRoutes(routesThenWhole);
@@ -108,7 +109,7 @@ TEST(Query, EveryDumpRepeatsAndKeepsItsOwnRuleAfterFourInterruptions) {
   routes = listRoutes(routesAlways);
   EXPECT_EQ(routesAlways.calls(), kDumpAttempts);
   EXPECT_TRUE(isInterrupted(routes.error));
-  EXPECT_TRUE(routes.value.empty());
+  EXPECT_EQ(routes.value.size(), 1U);
 }
 
 TEST(Query, LookupsAreNotRepeatedForAnInterruption) {

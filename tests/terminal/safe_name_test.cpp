@@ -26,7 +26,13 @@ TEST(SafeName, ControlBytesOnlyHiddenOnATerminal) {
       {"NUL and 0x1f", "x\0y\x1f"s, "x?y?"},
       {"DEL", "\x7f", "?"},
       {"space and ~ kept", " ~", " ~"},
-      {"bytes above 0x7f kept", "br\xc3\xbc\xff", "br\xc3\xbc\xff"},
+      {"valid UTF-8 kept", "br\xc3\xbc \xe4\xb8\xad \xf0\x9f\x90\x8d", "br\xc3\xbc \xe4\xb8\xad \xf0\x9f\x90\x8d"},
+      {"continuation bytes 0x80..0x9f inside valid UTF-8 kept", "\xd0\x80\xe2\x80\x94", "\xd0\x80\xe2\x80\x94"},
+      {"C1 in UTF-8 (CSI, U+0080, U+009F)", "x\xc2\x9b" "2J\xc2\x80\xc2\x9f", "x?2J??"},
+      {"raw C1 bytes", "x\x9b" "2J\x80\x9f", "x?2J??"},
+      {"other invalid bytes kept", "\xff\xc3 \xa0\xe4\xb8", "\xff\xc3 \xa0\xe4\xb8"},
+      {"a letter whose second byte is 0x9b (U+00DB) kept", "\xc3\x9b", "\xc3\x9b"},
+      {"overlong and surrogate forms are no UTF-8", "\xc1\x9b\xed\xa0\x80\xe0\x82\x9b", "\xc1?\xed\xa0?\xe0??"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);

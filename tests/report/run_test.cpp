@@ -1,0 +1,260 @@
+// The whole run against a fake host, without root: what each kind of trouble
+// does to standard output, the exit status and standard error.
+#include "report/run.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <functional>
+#include <string>
+
+#include "report/fake_kernel.h"
+
+namespace {
+
+using namespace fake;
+
+const bool kPlain = [] { return setenv("NO_COLOR", "1", 1) == 0; }();
+
+// The start namespace: lo, and veth0 whose partner eth0 is in blue; a route
+// over veth0 and a blackhole route, which has no output link.
+fake::Kernel host() {
+  fake::Kernel k;
+  k.start.links = {link(1, "lo", true), veth(7, "veth0", 2)};
+  k.start.links[0].mtu = 65536;
+  k.start.links[1].hardwareAddress = {2, 0, 0, 0, 0, 0x41};
+  k.start.links[1].mtu = 1500;
+  k.start.addrs[1] = {addr(127, 0, 0, 1, 8)};
+  k.start.addrs[7] = {addr(10, 0, 0, 1, 24)};
+  k.start.routes = {route({10, 0, 0, 0}, 24, 7, std::array<std::uint8_t, 4>{10, 0, 0, 1}),
+                    route({192, 0, 2, 0}, 24, 0)};
+  k.named = {{"blue", blue()}};
+  return k;
+}
+
+const std::string kLo = "lo   65536 UP\n   127.0.0.1/8\n\n";
+const std::string kVethLine = "veth0  02:00:00:00:00:41 1500 UP\n";
+const std::string kVethAddr = "   10.0.0.1/24\n";
+const std::string kRoutes = "Routes in main namespace:\n  10.0.0.0/24  dev veth0 src 10.0.0.1\n  192.0.2.0/24   \n\n";
+const std::string kWhole = kLo + kVethLine + kVethAddr + kBlueFound + "\n" + kRoutes;
+const std::string kBlueMissing = kLo + kVethLine + kVethAddr + "   Veth interface\n" + kNotFound + "\n" + kRoutes;
+const std::string kIncomplete = "lsnet: incomplete report: ";
+const std::string kPrivilege =
+    "lsnet: not every named namespace could be searched for veth partners: that needs root (CAP_SYS_ADMIN)\n";
+
+struct Ran {
+  std::string out;
+  int status;
+  std::string err;
+};
+
+Ran run(fake::Kernel& kernel, const std::unordered_set<std::string>& filter = {}) {
+  Ran r;
+  std::string err;
+  {
+    Output out(r.out, false);
+    Output errOut(err, false);
+    Outcome outcome;
+    runReport(out, kernel, filter, outcome);
+    r.status = outcome.finish(out, errOut);
+  }
+  r.err = err;
+  return r;
+}
+
+struct Case {
+  const char* why;
+  std::function<void(fake::Kernel&)> change;
+  std::string out;
+  int status;
+  std::string err;
+};
+
+void check(const Case& c) {
+  SCOPED_TRACE(c.why);
+  fake::Kernel kernel = host();
+  c.change(kernel);
+  const Ran r = run(kernel);
+  EXPECT_EQ(r.out, c.out);
+  EXPECT_EQ(r.status, c.status);
+  EXPECT_EQ(r.err, c.err);
+  EXPECT_EQ(kernel.origClosed, kernel.currentError ? 0 : 1);
+  EXPECT_TRUE(kernel.entryClosed());
+  if (!kernel.returnError) {
+    EXPECT_TRUE(kernel.settled());
+  }
+}
+
+TEST(Run, AbsencesLeaveTheStatusAlone) {
+  ASSERT_TRUE(kPlain);
+  Namespace gone = blue();
+  gone.openError = sysError(ENOENT);
+  const Case cases[] = {
+      {"a whole host", [](fake::Kernel&) {}, kWhole, 0, ""},
+      {"entries that vanished, loop, are sockets or no namespace, before the partner's",
+       [](fake::Kernel& k) {
+         k.named["a-gone"].openError = sysError(ENOENT);
+         k.named["b-loop"].openError = sysError(ELOOP);
+         k.named["c-socket"].openError = sysError(ENXIO);
+         k.named["d-file"].enterError = sysError(EINVAL);
+       },
+       kWhole, 0, ""},
+      {"a route's link went away before its lookup",
+       [](fake::Kernel& k) { k.start.lookupError[7] = kernelError(ENODEV); },
+       kLo + kVethLine + kVethAddr + kBlueFound + "\n" +
+           "Routes in main namespace:\n  10.0.0.0/24   src 10.0.0.1\n  192.0.2.0/24   \n\n",
+       0, ""},
+      {"no netns directory", [](fake::Kernel& k) { k.dirError = sysError(ENOENT); },
+       kLo + kVethLine + kVethAddr + "   Veth interface\n   Could not scan netns dir\n" + kNotFound + "\n" + kRoutes,
+       0, ""},
+      {"a netns directory that is a file", [](fake::Kernel& k) { k.dirError = sysError(ENOTDIR); },
+       kLo + kVethLine + kVethAddr + "   Veth interface\n   Could not scan netns dir\n" + kNotFound + "\n" + kRoutes,
+       0, ""},
+      {"a netns directory that may not be read", [](fake::Kernel& k) { k.dirError = sysError(EACCES); },
+       kLo + kVethLine + kVethAddr + "   Veth interface\n   Could not scan netns dir\n" + kNotFound + "\n" + kRoutes,
+       0, ""},
+      {"an entry that may not be opened", [](fake::Kernel& k) { k.named["blue"].openError = sysError(EACCES); },
+       kBlueMissing, 0, kPrivilege},
+      {"an entry that may not be entered, told once for two",
+       [](fake::Kernel& k) {
+         k.named["blue"].enterError = sysError(EPERM);
+         k.named["green"] = k.named["blue"];
+       },
+       kBlueMissing, 0, kPrivilege},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(Run, FailuresKeepTheOutputAndSaySoInTheStatus) {
+  const Case cases[] = {
+      {"an address dump that fails", [](fake::Kernel& k) { k.start.addrsError[7] = sysError(EMFILE); },
+       kLo + kVethLine + kBlueFound + "\n" + kRoutes, 1, kIncomplete + "addresses of veth0: too many open files\n"},
+      {"a route dump that fails", [](fake::Kernel& k) { k.start.routesError = sysError(ENOBUFS); },
+       kLo + kVethLine + kVethAddr + kBlueFound + "\n" + "Routes in main namespace:\n\n", 1,
+       kIncomplete + "routes in main namespace: no buffer space available\n"},
+      {"a link dump that fails inside an entered namespace",
+       [](fake::Kernel& k) { k.named["blue"].linksError = sysError(EMFILE); }, kBlueMissing, 1,
+       kIncomplete + "links in namespace blue: too many open files\n"},
+      {"the partner's namespace file cannot be opened for want of descriptors",
+       [](fake::Kernel& k) { k.named["blue"].openError = sysError(EMFILE); }, kBlueMissing, 1,
+       kIncomplete + "partner of veth0: namespace blue: too many open files\n"},
+      {"entering fails for want of memory", [](fake::Kernel& k) { k.named["blue"].enterError = sysError(ENOMEM); },
+       kBlueMissing, 1, kIncomplete + "partner of veth0: namespace blue: cannot allocate memory\n"},
+      {"the netns directory cannot be read", [](fake::Kernel& k) { k.dirError = sysError(EIO); },
+       kLo + kVethLine + kVethAddr + "   Veth interface\n   Could not scan netns dir\n" + kNotFound + "\n" + kRoutes,
+       1, kIncomplete + "partner of veth0: /var/run/netns/: input/output error\n"},
+      {"a route's lookup that could not be made", [](fake::Kernel& k) { k.start.lookupError[7] = sysError(EMFILE); },
+       kLo + kVethLine + kVethAddr + kBlueFound + "\n" +
+           "Routes in main namespace:\n  10.0.0.0/24   src 10.0.0.1\n  192.0.2.0/24   \n\n",
+       1, kIncomplete + "device of route 10.0.0.0/24: too many open files\n"},
+      {"a lookup the kernel refuses for want of room",
+       [](fake::Kernel& k) { k.named["blue"].lookupError[2] = kernelError(ENOBUFS); },
+       kLo + kVethLine + kVethAddr +
+           "   Veth interface\n   Peer in namespace: blue as eth0\n      10.0.0.2/24\n"
+           "   Interfaces in namespace: blue\n     lo DOWN\n     eth0 UP\n        10.0.0.2/24\n"
+           "   Routes in namespace: blue\n     10.0.0.0/24   src 10.0.0.2\n\n" +
+           kRoutes,
+       1, kIncomplete + "device of route 10.0.0.0/24 in namespace blue: no buffer space available\n"},
+      {"the partner check that could not be asked: the index decides",
+       [](fake::Kernel& k) { k.named["blue"].startId = {0, sysError(EAGAIN)}; }, kWhole, 1,
+       kIncomplete + "partner of veth0: namespace blue: resource temporarily unavailable\n"},
+      {"the first failure is named and the others counted",
+       [](fake::Kernel& k) {
+         k.start.addrsError[1] = sysError(EMFILE);
+         k.start.addrsError[7] = sysError(EMFILE);
+         k.start.routesError = textError("Wrong Seq nr 9, expected 8");
+       },
+       "lo   65536 UP\n\n" + kVethLine + kBlueFound + "\nRoutes in main namespace:\n\n", 1,
+       kIncomplete + "addresses of lo: too many open files (and 2 more)\n"},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(Run, InterruptedDumpsAreShownAsTheyCame) {
+  const Error intr = interruptedError();
+  const Case cases[] = {
+      {"the start namespace's links: no early end", [&](fake::Kernel& k) { k.start.linksError = intr; }, kWhole, 1,
+       kIncomplete + "links: results may be incomplete or inconsistent\n"},
+      {"addresses", [&](fake::Kernel& k) { k.start.addrsError[7] = intr; }, kWhole, 1,
+       kIncomplete + "addresses of veth0: results may be incomplete or inconsistent\n"},
+      {"main routes", [&](fake::Kernel& k) { k.start.routesError = intr; }, kWhole, 1,
+       kIncomplete + "routes in main namespace: results may be incomplete or inconsistent\n"},
+      {"links and routes inside the partner's namespace",
+       [&](fake::Kernel& k) {
+         k.named["blue"].linksError = intr;
+         k.named["blue"].routesError = intr;
+       },
+       kWhole, 1, kIncomplete + "links in namespace blue: results may be incomplete or inconsistent (and 1 more)\n"},
+  };
+  for (const Case& c : cases) check(c);
+}
+
+TEST(Run, EarlyEndsAndAFailedReturn) {
+  const Case cases[] = {
+      {"the start namespace cannot be opened", [](fake::Kernel& k) { k.currentError = sysError(ENOENT); },
+       "Error getting current namespace: no such file or directory\n", 1, ""},
+      {"the links cannot be listed", [](fake::Kernel& k) { k.start.linksError = sysError(EMFILE); },
+       "Error listing links: too many open files\n", 1, ""},
+      {"the return after the partner's namespace fails: nothing more is printed or asked",
+       [](fake::Kernel& k) { k.returnError = sysError(ENOMEM); },
+       kLo + kVethLine + kVethAddr + kBlueFound, 1,
+       "lsnet: could not return to the start namespace: cannot allocate memory\n"},
+  };
+  for (const Case& c : cases) {
+    check(c);
+  }
+  fake::Kernel kernel = host();
+  kernel.returnError = sysError(ENOMEM);
+  kernel.start.links.push_back(veth(9, "veth1", 3));
+  (void)run(kernel);
+  EXPECT_EQ(kernel.log, (std::vector<std::string>{"scan", "open blue", "enter blue", "nsid", "back"}));
+}
+
+TEST(Run, AFailedWriteEndsTheRunAtOnce) {
+  // Far more than the output's buffer holds, so the first flush comes
+  // while there are still routes to look up.
+  fake::Kernel kernel = host();
+  for (int i = 0; i < 5000; ++i) {
+    kernel.start.routes.push_back(
+        route({10, static_cast<std::uint8_t>(i / 256), static_cast<std::uint8_t>(i % 256), 0}, 24, 7));
+  }
+  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  std::string err;
+  int status = 0;
+  {
+    Output out(full, false);
+    Output errOut(err, false);
+    kernel.watched = &out;
+    Outcome outcome;
+    runReport(out, kernel, {}, outcome);
+    status = outcome.finish(out, errOut);
+  }
+  ::close(full);
+  EXPECT_EQ(status, 1);
+  EXPECT_EQ(err, "write error: no space left on device\n");
+  EXPECT_EQ(kernel.queriesAfterFailedWrite, 0);
+  EXPECT_LT(kernel.queries, 5000);
+  EXPECT_EQ(kernel.origClosed, 1);
+}
+
+TEST(Run, NamesOnAStandardErrorTerminalAreMadeSafe) {
+  fake::Kernel kernel = host();
+  kernel.start.links[1].name = "v\x1b]0;x\x07";
+  kernel.start.addrsError[7] = sysError(EMFILE);
+  std::string out;
+  std::string err;
+  {
+    Output o(out, false);
+    Output e(err, /*terminal=*/true);
+    Outcome outcome;
+    runReport(o, kernel, {}, outcome);
+    (void)outcome.finish(o, e);
+  }
+  EXPECT_EQ(err, kIncomplete + "addresses of v?]0;x?: too many open files\n");
+}
+
+}  // namespace
