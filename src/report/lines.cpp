@@ -4,13 +4,17 @@
 #include "terminal/safe_name.h"
 #include "terminal/style.h"
 
+std::string whereText(std::string_view entry) {
+  return entry.empty() ? std::string() : " in namespace " + std::string(entry);
+}
+
 std::string stateWord(bool up) { return up ? styleText(upStyle, "UP") : styleText(downStyle, "DOWN"); }
 
 void printAddressLines(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link,
-                       std::string_view indent, std::string_view where) {
+                       std::string_view indent, std::string_view entry) {
   if (outcome.stopped(out)) return;
   auto addrs = shown(kernel.listAddrs(link), outcome,
-                     [&] { return "addresses of " + link.name + std::string(where); });
+                     [&] { return "addresses of " + link.name + whereText(entry); });
   for (const AddrInfo& a : addrs) {
     out.printLine({indent, styleText(ipStyle, prefixText(a.address, a.prefixLength))});
   }
@@ -27,7 +31,7 @@ RouteTexts describeRoute(const RouteInfo& route, LinkLookup lookup, bool termina
 }
 
 void printRouteLine(Output& out, Kernel& kernel, Outcome& outcome, std::string_view format,
-                    const RouteInfo& route, std::string_view where) {
+                    const RouteInfo& route, std::string_view entry) {
   RouteTexts t = describeRoute(
       route,
       [&](std::uint32_t index) {
@@ -36,7 +40,7 @@ void printRouteLine(Output& out, Kernel& kernel, Outcome& outcome, std::string_v
         // 0, and links go away between the dump and the lookup: the kernel
         // says so, and the line rightly has no device.
         if (!link.ok() && !kernelAnswered(link.error)) {
-          outcome.leftOut("device of route " + prefixText(route.dst, route.dstLength) + std::string(where),
+          outcome.leftOut("device of route " + prefixText(route.dst, route.dstLength) + whereText(entry),
                           link.error);
         }
         return link;

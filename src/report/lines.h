@@ -28,14 +28,18 @@ std::vector<T> shown(Result<std::vector<T>> listed, Outcome& outcome, What what)
   return {};
 }
 
+// Where lines come from, for the message when a listing fails: "" in the
+// start namespace, " in namespace NAME" inside the named one, entry.
+std::string whereText(std::string_view entry);
+
 // The styled state word of a link: "UP" or "DOWN".
 std::string stateWord(bool up);
 
 // The address lines of link, each indent, a separating space and the styled
-// prefix text. where is "" for the start namespace, else " in namespace X",
-// for the message when the listing fails.
+// prefix text. entry names the namespace the thread is in, "" for the start
+// namespace.
 void printAddressLines(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link,
-                       std::string_view indent, std::string_view where);
+                       std::string_view indent, std::string_view entry);
 
 struct RouteTexts {
   std::string dst, via, dev, src;
@@ -53,4 +57,4 @@ RouteTexts describeRoute(const RouteInfo& route, LinkLookup lookup, bool termina
 // a lookup that the kernel refuses (the link is gone, index 0) only leaves
 // dev empty, one that could not be made is also told to outcome.
 void printRouteLine(Output& out, Kernel& kernel, Outcome& outcome, std::string_view format,
-                    const RouteInfo& route, std::string_view where);
+                    const RouteInfo& route, std::string_view entry);

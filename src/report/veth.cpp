@@ -97,8 +97,7 @@ class ParentCheck {
 // Runs with the thread inside the namespace of entry.
 bool reportFromInside(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link,
                       const std::string& entry, NamespaceHandle nsHandle, NamespaceHandle origNS) {
-  const std::string where = " in namespace " + entry;
-  auto remoteLinks = shown(kernel.listLinks(), outcome, [&] { return "links" + where; });
+  auto remoteLinks = shown(kernel.listLinks(), outcome, [&] { return "links" + whereText(entry); });
   ParentCheck check(kernel, outcome, nsHandle, origNS);
   const auto rl = std::find_if(remoteLinks.begin(), remoteLinks.end(), [&](const LinkInfo& l) {
     return l.kind == "veth" && l.parentIndex == static_cast<std::uint32_t>(link.index) &&
@@ -109,20 +108,20 @@ bool reportFromInside(Output& out, Kernel& kernel, Outcome& outcome, const LinkI
   const bool terminal = out.terminal();
   const std::string shownEntry = safeName(entry, terminal);
   out.printLine({"  ", styleText(infoStyle, "Peer in namespace:"), shownEntry, "as", safeName(rl->name, terminal)});
-  printAddressLines(out, kernel, outcome, *rl, "     ", where);
+  printAddressLines(out, kernel, outcome, *rl, "     ", entry);
   out.printLine({"  ", styleText(infoStyle, "Interfaces in namespace:"), shownEntry});
   for (const LinkInfo& intf : remoteLinks) {
     if (outcome.stopped(out)) return true;
     out.printFormat("     %s %s\n", {styleText(headerStyle, safeName(intf.name, terminal)), stateWord(intf.up)});
-    printAddressLines(out, kernel, outcome, intf, "       ", where);
+    printAddressLines(out, kernel, outcome, intf, "       ", entry);
   }
   if (outcome.stopped(out)) return true;
-  auto routes = shown(kernel.listRoutes(), outcome, [&] { return "routes" + where; });
+  auto routes = shown(kernel.listRoutes(), outcome, [&] { return "routes" + whereText(entry); });
   if (!routes.empty()) {
     out.printLine({"  ", styleText(infoStyle, "Routes in namespace:"), shownEntry});
     for (const RouteInfo& route : routes) {
       if (outcome.stopped(out)) return true;
-      printRouteLine(out, kernel, outcome, "     %s %s %s %s\n", route, where);
+      printRouteLine(out, kernel, outcome, "     %s %s %s %s\n", route, entry);
     }
   }
   return true;
