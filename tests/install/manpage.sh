@@ -50,7 +50,7 @@ fi
 
 # Headings are the only lines in capitals that start in the first column.
 headings=$(grep -E '^[A-Z][A-Z ]*[A-Z]$' "$tmp/page" || true)
-want=$'NAME\nSYNOPSIS\nDESCRIPTION\nOPTIONS\nENVIRONMENT\nFILES\nEXIT STATUS\nNOTES\nEXAMPLES\nSEE ALSO'
+want=$'NAME\nSYNOPSIS\nDESCRIPTION\nOPTIONS\nENVIRONMENT\nFILES\nCONTAINERS\nEXIT STATUS\nDIAGNOSTICS\nNOTES\nEXAMPLES\nSEE ALSO'
 if [[ $headings != "$want" ]]; then
     fail "section headings"
     diff <(echo "$want") <(echo "$headings") || true
