@@ -1,5 +1,6 @@
 #include "netparse/dirents.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <string_view>

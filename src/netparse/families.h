@@ -1,6 +1,6 @@
 // The address families that messages carry, as the kernel numbers them. They
-// are spelled here so that parsing needs no socket header; the kernel library,
-// which has it, checks them against AF_UNSPEC, AF_INET and AF_INET6.
+// are spelled here so that parsing needs no socket header; netstate, which
+// has it, checks them against AF_UNSPEC, AF_INET and AF_INET6.
 #pragma once
 
 #include <cstdint>

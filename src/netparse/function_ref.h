@@ -17,7 +17,7 @@ class FunctionRef<R(A...)> {
   // Implicit because it is used like a function parameter; the requires-clause
   // keeps copies and moves on the implicit constructors.
   // cppcheck-suppress noExplicitConstructor
-  FunctionRef(F&& f)  // NOLINT(google-explicit-constructor,bugprone-forwarding-reference-overload): see above
+  FunctionRef(F&& f)  // NOLINT(bugprone-forwarding-reference-overload): see above
       : obj_(const_cast<void*>(static_cast<const void*>(&f))),
         call_([](void* o, A... a) -> R {
           return (*static_cast<std::remove_reference_t<F>*>(o))(std::forward<A>(a)...);

@@ -41,7 +41,7 @@ Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view nam
   // allocation, and no clearing of the buffer, of which only the bytes
   // written are read. memcpy into a buffer of known size lets the fortified
   // C library check the bounds again, beside the test here.
-  std::array<char, PATH_MAX> path;  // NOLINT(cppcoreguidelines-pro-type-member-init)
+  std::array<char, PATH_MAX> path;
   if (dir.size() + name.size() >= path.size()) return {-1, sysError(ENAMETOOLONG)};
   std::memcpy(path.data(), dir.data(), dir.size());
   std::memcpy(path.data() + dir.size(), name.data(), name.size());
