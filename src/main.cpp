@@ -34,11 +34,11 @@ int main(int argc, char** argv) {
     return start.exitStatus;
   }
   Output out(STDOUT_FILENO);
+  Output err(STDERR_FILENO, std::nullopt, 0);  // a few lines, each written at once
   try {
     SystemKernel kernel;
     Outcome outcome;
     runReport(out, kernel, start.ifaceFilter, outcome);
-    Output err(STDERR_FILENO);
     return outcome.finish(out, err);
   } catch (const std::bad_alloc&) {
     return outOfMemory(out);

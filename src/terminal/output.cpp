@@ -76,20 +76,21 @@ void Output::emit(std::string_view text) {
     return;
   }
   if (error_ != 0) return;
-  if (text.size() > buffer_.size() - used_) flush();
+  if (text.size() > capacity_ - used_) flush();
   if (error_ != 0) return;
-  if (text.size() >= buffer_.size()) {
+  if (text.size() >= capacity_) {
     fail(writeAll(fd_, text));
   } else {
-    std::memcpy(buffer_.data() + used_, text.data(), text.size());
+    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+    std::memcpy(buffer_.get() + used_, text.data(), text.size());
     used_ += text.size();
-    if (used_ == buffer_.size()) flush();
+    if (used_ == capacity_) flush();
   }
   if (terminal() && text.find('\n') != std::string_view::npos) flush();
 }
 
 int Output::flush() {
-  if (error_ == 0 && used_ > 0) fail(writeAll(fd_, std::string_view(buffer_.data(), used_)));
+  if (error_ == 0 && used_ > 0) fail(writeAll(fd_, std::string_view(buffer_.get(), used_)));
   used_ = 0;
   return error_;
 }

@@ -7,18 +7,24 @@
 // failed so the run can say so and end unsuccessfully.
 #pragma once
 
-#include <array>
 #include <cstddef>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 class Output {
  public:
-  // Writes to fd. terminal says whether fd is a terminal; when it is not
-  // given, the terminal test of fd answers it, at first need.
-  explicit Output(int fd, std::optional<bool> terminal = std::nullopt) : fd_(fd), terminal_(terminal) {}
+  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
+
+  // Writes to fd through a buffer of capacity bytes (0: every print is
+  // written at once), taken from the heap at the first print: the stack of
+  // a run whose memory runs short stays where it was at the start.
+  // terminal says whether fd is a terminal; when it is not given, the
+  // terminal test of fd answers it, at first need.
+  explicit Output(int fd, std::optional<bool> terminal = std::nullopt, std::size_t capacity = kBufferSize)
+      : fd_(fd), terminal_(terminal), capacity_(capacity) {}
   // Appends everything to sink, as a terminal would get it (or a file).
   Output(std::string& sink, bool terminal) : sink_(&sink), terminal_(terminal) {}
   Output(const Output&) = delete;
@@ -52,14 +58,13 @@ class Output {
  private:
   void emit(std::string_view text);
   void fail(int sys);
-
-  static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
   int fd_ = -1;
   std::string* sink_ = nullptr;
   std::optional<bool> terminal_;
   int error_ = 0;  // first failure; everything after it is dropped
   std::size_t used_ = 0;
-  std::array<char, kBufferSize> buffer_{};
+  std::size_t capacity_ = 0;
+  std::unique_ptr<char[]> buffer_;
 };
 
 // Direct write of text to standard error, unbuffered.

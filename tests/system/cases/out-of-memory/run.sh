@@ -17,12 +17,16 @@ for kib in $(seq 1000 500 80000); do
   if ((status == 1)) && [[ $(cat "$SCRATCH/err") == "out of memory" ]]; then
     cmp -s <(head -c "$(stat -c %s "$SCRATCH/out")" "$SCRATCH/whole") "$SCRATCH/out" ||
       echo "at ${kib} KiB the output is not the start of the whole report"
-    if ((window == 0)); then
-      window=1
-      echo "out of memory, status 1, after:"
-      cat "$SCRATCH/out"
-    fi
+    # The last such limit is the one closest to a whole report: it shows
+    # what was formatted before memory ran out.
+    window=1
+    cp "$SCRATCH/out" "$SCRATCH/last"
   fi
 done
-((window)) || echo "no limit ran out of memory without aborting"
+if ((window)); then
+  echo "out of memory, status 1, at the largest such limit after:"
+  cat "$SCRATCH/last"
+else
+  echo "no limit ran out of memory without aborting"
+fi
 ((crashed)) || echo "no abort or crash"
