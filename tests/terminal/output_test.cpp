@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
@@ -25,6 +26,7 @@ class OutputTest : public ::testing::Test {
     out_.reset();
     close(fds_[0]);
     if (fds_[1] >= 0) close(fds_[1]);
+    fds_[1] = -1;
   }
 
   // Everything that has reached the pipe so far.
@@ -40,6 +42,8 @@ class OutputTest : public ::testing::Test {
     EXPECT_EQ(out_->flush(), 0);
     return arrived();
   }
+
+  void writeMuchWhileReading(bool lateReader);
 
   int fds_[2] = {-1, -1};
   std::optional<Output> out_;
@@ -102,11 +106,26 @@ TEST_F(OutputTest, TerminalGetsEachLineAtOnce) {
 
 TEST_F(OutputTest, LargeOutputArrivesWholeAndInOrder) {
   // More than the buffer holds and more than the pipe holds, so the writer
-  // flushes on its own while a reader drains the other end.
+  // flushes on its own while a reader drains the other end: once a blocking
+  // pipe, once one that someone made non-blocking, read by a reader that
+  // starts late, so that writes find the pipe full and must wait.
+  for (const bool nonBlocking : {false, true}) {
+    SCOPED_TRACE(nonBlocking ? "non-blocking" : "blocking");
+    TearDown();
+    SetUp();
+    if (nonBlocking) {
+      ASSERT_EQ(fcntl(fds_[1], F_SETFL, O_NONBLOCK), 0);
+    }
+    writeMuchWhileReading(nonBlocking);
+  }
+}
+
+void OutputTest::writeMuchWhileReading(bool lateReader) {
   std::string want;
   std::string got;
   std::thread reader([&] {
     ASSERT_EQ(fcntl(fds_[0], F_SETFL, 0), 0);
+    if (lateReader) std::this_thread::sleep_for(std::chrono::milliseconds(100));
     char chunk[4096];
     ssize_t n;
     while ((n = read(fds_[0], chunk, sizeof chunk)) > 0) got.append(chunk, static_cast<std::size_t>(n));
