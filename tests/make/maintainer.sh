@@ -29,7 +29,8 @@ fail() {
 
 # make_package GIT_NAME GIT_EMAIL ENV... -- MAKE_ARGS...: make package in
 # the empty directory, with nothing of the caller's environment that could
-# name a maintainer, git's user (when given) in a file of its own.
+# name a maintainer, nor the flags of a make that runs this test, and
+# git's user (when given) in a file of its own.
 make_package() {
     local name=$1 email=$2
     shift 2
@@ -43,7 +44,7 @@ make_package() {
         shift
     done
     shift
-    (cd "$tmp/work" && env -u LSNET_MAINTAINER -u DEBFULLNAME -u DEBEMAIL -u MAKEFLAGS \
+    (cd "$tmp/work" && env -u LSNET_MAINTAINER -u DEBFULLNAME -u DEBEMAIL -u MAKEFLAGS -u MFLAGS -u MAKELEVEL \
         GIT_CONFIG_GLOBAL="$gitconfig" GIT_CONFIG_NOSYSTEM=1 GIT_CEILING_DIRECTORIES="$tmp" \
         "${vars[@]}" make "$@" package)
 }
