@@ -43,7 +43,7 @@ file(MAKE_DIRECTORY ${lsnet_doc_build})
 # byte as it is written.
 lsnet_release_date(LSNET_RELEASE_DATE ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_VERSION})
 file(READ ${PROJECT_SOURCE_DIR}/doc/lsnet.8 lsnet_page)
-if(NOT lsnet_page MATCHES "(^|\n)(\.TH [^\n]*)")
+if(NOT lsnet_page MATCHES "(^|\n)(\\.TH [^\n]*)")
   message(FATAL_ERROR "lsnet: doc/lsnet.8 has no .TH line")
 endif()
 set(lsnet_title "${CMAKE_MATCH_2}")
