@@ -15,8 +15,8 @@ for tool in git make tar dpkg-deb dpkg-shlibdeps file; do
         exit 77
     fi
 done
-if ! commit=$(git -C "$source" rev-parse --verify -q HEAD^{commit} 2>/dev/null); then
-    echo "SKIPPED: $source is not a git checkout with a commit to export"
+if ! commit=$(git -C "$source" rev-parse --verify HEAD^{commit} 2>&1); then
+    echo "SKIPPED: no commit of $source to export: $(head -n 1 <<<"$commit")"
     exit 77
 fi
 commit_time=$(git -C "$source" log -1 --format=%ct "$commit")
