@@ -7,12 +7,10 @@ FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 # The nested makes of CMake's build would each announce their directory.
 MAKEFLAGS += --no-print-directory
-# Two package builds of one commit are the same bytes: every date in the
-# package is the last commit's. Outside a git checkout CPack's own clock is used.
-SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null)
 # The package's maintainer: LSNET_MAINTAINER="Name <address>", else
 # DEBFULLNAME and DEBEMAIL (as Debian's own tools take them), else git's
-# user. Without any of them `make package` stops and says so.
+# user. Without any of them `make package` stops and says so, before it
+# builds anything.
 LSNET_MAINTAINER ?= $(shell n="$${DEBFULLNAME:-$$(git config user.name 2>/dev/null)}"; \
   e="$${DEBEMAIL:-$$(git config user.email 2>/dev/null)}"; [ -n "$$n" ] && [ -n "$$e" ] && echo "$$n <$$e>")
 
@@ -27,18 +25,25 @@ build-tests: build
 run: build
 	./build/release/lsnet $(ARGS)
 
+# $(call ctest,PRESET,ARGS): ctest over a preset's build, then a line for
+# each skipped test with its reason and ctest's closing line once more
+# (tools/ctest_summary.sh), with ctest's exit status.
+ctest = junit=$(CURDIR)/build/$(1)/Testing/junit.xml; rm -f "$$junit"; \
+  ctest --preset $(1) -j $(JOBS) --output-junit "$$junit" $(2); status=$$?; \
+  tools/ctest_summary.sh "$$junit"; exit $$status
+
 # Static analysis, then every parser under the fuzzer, then the whole suite
 # (unit and system cases) under the sanitizers, and last the release suite.
 test: build-tests lint fuzz asan-test
-	ctest --preset release -j $(JOBS)
+	@$(call ctest,release)
 
 unit: build-tests
-	ctest --preset release -LE system -j $(JOBS)
+	@$(call ctest,release,-LE system)
 
 asan-test:
 	cmake --preset asan
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
+	@$(call ctest,asan)
 
 fuzz:
 	fuzz/run.sh $(FUZZ_SECONDS)
@@ -46,9 +51,18 @@ fuzz:
 lint:
 	tools/lint.sh
 
-package: build
-	$(if $(LSNET_MAINTAINER),cmake --preset release "-DLSNET_MAINTAINER=$(LSNET_MAINTAINER)" >/dev/null)
-	cd build/release && $(if $(SOURCE_DATE_EPOCH),SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH)) cpack -G DEB
+# The package is made in a build of its own (the package preset) that holds
+# lsnet and nothing else: cpack builds every target of a tree before it
+# installs it, which in the release tree means every test. The dates in the
+# package come from the source tree (cmake/cpack_checks.cmake), unless
+# SOURCE_DATE_EPOCH is set.
+package:
+	@$(if $(strip $(LSNET_MAINTAINER)),:,echo 'lsnet: the Debian package needs a maintainer, "Name <address>": run' \
+	  '`make package LSNET_MAINTAINER="Name <address>"`, or set DEBFULLNAME and DEBEMAIL, or' \
+	  "configure git's user.name and user.email." >&2; exit 1)
+	cmake --preset package "-DLSNET_MAINTAINER=$(LSNET_MAINTAINER)" >/dev/null
+	cmake --build --preset package -j $(JOBS)
+	cd build/package && cpack -G DEB
 
 # Benchmarks are run by hand (as root for the whole report), never by the tests.
 bench: build

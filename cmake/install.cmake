@@ -4,6 +4,10 @@
 # Debian package (which installs under /usr) place the same files below
 # their own prefix.
 include(GNUInstallDirs)
+# Directories as Debian wants them, whatever the umask of whoever installs
+# or packages: 0755, like the files' own modes, which install() sets.
+set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
 # Listing needs no privilege, so the binary is a user command; the manual
 # stays in section 8 with the other network administration tools.
@@ -19,9 +23,11 @@ if(CMAKE_OBJCOPY)
     endif()")
 endif()
 
+include(${CMAKE_CURRENT_LIST_DIR}/release.cmake)
+
 # Compressed as Debian ships them: -n leaves name and time out of the gzip
 # header, so the bytes depend on the text alone. Made when configuring, so
-# that installing needs nothing built but lsnet; an edit of either source
+# that installing needs nothing built but lsnet; an edit of any source
 # configures again.
 find_program(LSNET_GZIP gzip REQUIRED)
 set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
@@ -30,11 +36,26 @@ set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS
              ${PROJECT_SOURCE_DIR}/doc/lintian-overrides)
 set(lsnet_doc_build ${PROJECT_BINARY_DIR}/doc)
 file(MAKE_DIRECTORY ${lsnet_doc_build})
-foreach(pair "doc/lsnet.8:lsnet.8.gz" "CHANGELOG.md:changelog.gz")
+
+# The manual's title line names the version of project() and the date of
+# that release in CHANGELOG.md, so that a release is made by those two
+# alone. Only that line is filled in: the rest of the page goes out byte for
+# byte as it is written.
+lsnet_release_date(LSNET_RELEASE_DATE ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_VERSION})
+file(READ ${PROJECT_SOURCE_DIR}/doc/lsnet.8 lsnet_page)
+if(NOT lsnet_page MATCHES "(^|\n)(\\.TH [^\n]*)")
+  message(FATAL_ERROR "lsnet: doc/lsnet.8 has no .TH line")
+endif()
+set(lsnet_title "${CMAKE_MATCH_2}")
+string(CONFIGURE "${lsnet_title}" lsnet_title_filled @ONLY)
+string(REPLACE "${lsnet_title}" "${lsnet_title_filled}" lsnet_page "${lsnet_page}")
+file(WRITE ${lsnet_doc_build}/lsnet.8 "${lsnet_page}")
+
+foreach(pair "${lsnet_doc_build}/lsnet.8:lsnet.8.gz" "${PROJECT_SOURCE_DIR}/CHANGELOG.md:changelog.gz")
   string(REPLACE ":" ";" pair "${pair}")
   list(GET pair 0 from)
   list(GET pair 1 to)
-  execute_process(COMMAND ${LSNET_GZIP} -9 -n -c ${PROJECT_SOURCE_DIR}/${from}
+  execute_process(COMMAND ${LSNET_GZIP} -9 -n -c ${from}
                   OUTPUT_FILE ${lsnet_doc_build}/${to} COMMAND_ERROR_IS_FATAL ANY)
 endforeach()
 
@@ -59,7 +80,9 @@ configure_file(cmake/copyright.in ${lsnet_doc_build}/copyright @ONLY)
 
 install(FILES ${lsnet_doc_build}/lsnet.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man8)
 # The tags of Debian's package checker that no change here can avoid, each
-# with its reason.
+# with its reason. They speak of the package, so only the package holds
+# them (cmake/debian_files.cmake puts them in); an install by hand has no
+# package for the checker to look at.
 file(READ doc/lintian-overrides lsnet_overrides)
 if(LSNET_STATIC AND NOT LSNET_SANITIZE)
   string(APPEND lsnet_overrides
@@ -68,8 +91,6 @@ if(LSNET_STATIC AND NOT LSNET_SANITIZE)
     "lsnet: shared-library-lacks-prerequisites [usr/bin/lsnet]\n")
 endif()
 file(CONFIGURE OUTPUT ${lsnet_doc_build}/lintian-overrides CONTENT "${lsnet_overrides}" @ONLY)
-install(FILES ${lsnet_doc_build}/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME lsnet)
 install(FILES README.md ${lsnet_doc_build}/copyright ${lsnet_doc_build}/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
 
@@ -96,9 +117,22 @@ if(lsnet_completion_dir STREQUAL "")
   endif()
 endif()
 install(FILES completion/lsnet DESTINATION "${lsnet_completion_dir}")
-# zsh and fish look in these vendor directories of their own prefix (Debian's
-# zsh and fish packages both search them under /usr).
-install(FILES completion/_lsnet DESTINATION ${CMAKE_INSTALL_DATADIR}/zsh/vendor-completions)
+# zsh reads vendor-completions only where Debian's zsh package puts it,
+# under /usr; under any other prefix its fpath holds site-functions (zsh
+# lists /usr/local/share/zsh/site-functions itself). The choice is made
+# when installing, since `cmake --install --prefix` may name another prefix
+# than the one configured.
+install(CODE "
+  string(REGEX REPLACE \"/+$\" \"\" lsnet_prefix \"\${CMAKE_INSTALL_PREFIX}\")
+  if(lsnet_prefix STREQUAL \"/usr\")
+    set(lsnet_zsh_dir vendor-completions)
+  else()
+    set(lsnet_zsh_dir site-functions)
+  endif()
+  file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${lsnet_zsh_dir}\"
+       TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/completion/_lsnet\")")
+# fish looks in vendor_completions.d under every directory of XDG_DATA_DIRS
+# (desktop sessions set /usr/local/share:/usr/share), and in its own under /usr.
 install(FILES completion/lsnet.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # Debian package: `cpack -G DEB` in a configured build directory.
@@ -160,8 +194,11 @@ set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/cpack_checks.cmake")
 # A Debian revision: the package is made from upstream's tree, and its own
 # changelog (changelog.Debian.gz) is kept apart from upstream's.
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/debian_changelog.cmake")
+set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/debian_files.cmake")
 set(CPACK_LSNET_GZIP "${LSNET_GZIP}")
+set(CPACK_LSNET_OVERRIDES "${lsnet_doc_build}/lintian-overrides")
+# cpack dates the package from the source tree (cmake/release.cmake).
+set(CPACK_LSNET_SOURCE_DIR "${PROJECT_SOURCE_DIR}")
 
 # The source package is the source tree without build output or version control.
 set(CPACK_SOURCE_GENERATOR TGZ)

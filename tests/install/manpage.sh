@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# The manual page formats without a single warning (groff, man-db and, when
-# it is installed, mandoc's checker), shows its sections in order, documents
-# every colour variable the program reads, and its examples are the real
-# output of the worked-example system cases.
-#   manpage.sh SOURCE_DIR
+# The manual page as installed formats without a single warning (groff,
+# man-db and, when it is installed, mandoc's checker), names in its title
+# line the version of project() and that release's date in CHANGELOG.md,
+# shows its sections in order, documents every colour variable the program
+# reads, and its examples are the real output of the worked-example system
+# cases.
+#   manpage.sh SOURCE_DIR INSTALLED_PAGE_GZ VERSION
 set -euo pipefail
-source=$1
-page=$source/doc/lsnet.8
+source=$1 installed=$2 version=$3
 
 for tool in groff man; do
     if ! command -v "$tool" >/dev/null; then
@@ -26,6 +27,16 @@ fail() {
     failed=1
 }
 
+page=$tmp/lsnet.8
+gzip -dc "$installed" >"$page"
+# The source leaves version and date to configuring, and the installed page
+# has them from project() and CHANGELOG.md.
+date=$(sed -n "s/^## ${version//./\\.} — \([0-9-]*\)\$/\1/p" "$source/CHANGELOG.md")
+[[ -n $date ]] || fail "CHANGELOG.md has no heading for $version"
+title=$(grep -m1 '^\.TH ' "$page")
+want_title=".TH LSNET 8 $date \"lsnet $version\" \"System Administration\""
+[[ $title == "$want_title" ]] || fail "title line: want '$want_title', got '$title'"
+
 # groff with every warning, and man-db's own pipeline (preprocessors
 # included) with its warnings on.
 if ! groff -man -ww -z "$page" 2>"$tmp/groff.err" || [[ -s $tmp/groff.err ]]; then
@@ -40,7 +51,7 @@ fi
 # manual pages beyond what the formatter needs (section order, macro use).
 mandoc_checked=1
 if command -v mandoc >/dev/null; then
-    if ! mandoc -Tlint -W warning "$page" >"$tmp/mandoc" 2>&1 || [[ -s $tmp/mandoc ]]; then
+    if ! mandoc -Tlint -W all "$page" >"$tmp/mandoc" 2>&1 || [[ -s $tmp/mandoc ]]; then
         fail "mandoc -Tlint:"
         cat "$tmp/mandoc"
     fi

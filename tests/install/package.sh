@@ -1,14 +1,15 @@
 #!/usr/bin/env bash
 # cpack builds the Debian package from the build directory: no package
-# without a maintainer, its control fields, a file list equal to `cmake
-# --install --prefix /usr` and the package's own changelog.Debian.gz,
+# without a maintainer, its control fields and version (project()'s, with
+# a Debian revision), a file list equal to `cmake --install --prefix /usr`
+# with the package's own changelog.Debian.gz and lintian overrides,
 # contents equal to the sources, dependencies (or,
 # for a static binary, the C library built in) exactly as the binary's
 # linking calls for, a stripped binary that runs, and, when the tools are
 # installed, Debian's hardening and package checks.
-#   package.sh CPACK BUILD_DIR SOURCE_DIR
+#   package.sh CPACK BUILD_DIR SOURCE_DIR VERSION
 set -euo pipefail
-cpack=$1 build=$2 source=$3
+cpack=$1 build=$2 source=$3 version=$4
 
 for tool in dpkg dpkg-deb file readelf; do
     if ! command -v "$tool" >/dev/null; then
@@ -28,8 +29,11 @@ fail() {
 
 maintainer="Package Tester <tester@example.org>"
 # -B keeps cpack's staging area and the package out of the build directory.
+# A umask that lets the group write shows whether any mode in the package
+# comes from the builder's umask.
 package() {
-    (cd "$tmp" && "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" "$@") >"$tmp/log" 2>&1
+    (cd "$tmp" && umask 0002 && "$cpack" -G DEB --config "$build/CPackConfig.cmake" -B "$tmp/out" "$@") \
+        >"$tmp/log" 2>&1
 }
 # A build configured without LSNET_MAINTAINER makes no package, and says why.
 if ! grep -q '^LSNET_MAINTAINER:STRING=.' "$build/CMakeCache.txt"; then
@@ -48,7 +52,7 @@ if ! package -D "CPACK_DEBIAN_PACKAGE_MAINTAINER=$maintainer"; then
     echo "FAIL: cpack -G DEB"
     exit 1
 fi
-deb=$tmp/out/lsnet_0.1.0-1_$(dpkg --print-architecture).deb
+deb=$tmp/out/lsnet_$version-1_$(dpkg --print-architecture).deb
 if [[ ! -f $deb ]]; then
     cat "$tmp/log"
     echo "FAIL: no $deb; cpack made: $(ls "$tmp/out")"
@@ -58,7 +62,7 @@ fi
 field() { dpkg-deb -f "$deb" "$1"; }
 declare -A want=(
     [Package]=lsnet
-    [Version]=0.1.0-1
+    [Version]=$version-1
     [Section]=admin
     [Priority]=optional
     [Maintainer]=$maintainer
@@ -106,14 +110,20 @@ cmp -s "$tmp/root/usr/share/lintian/overrides/lsnet" "$build/doc/lintian-overrid
 # The package's own changelog, in the form of debian/changelog: one entry for
 # this revision, signed by the maintainer.
 debian_changelog=$(zcat "$tmp/root/usr/share/doc/lsnet/changelog.Debian.gz")
-[[ $(head -n 1 <<<"$debian_changelog") == "lsnet (0.1.0-1) unstable; urgency=medium" ]] ||
+[[ $(head -n 1 <<<"$debian_changelog") == "lsnet ($version-1) unstable; urgency=medium" ]] ||
     fail "changelog.Debian.gz starts: $(head -n 1 <<<"$debian_changelog")"
 [[ $(tail -n 1 <<<"$debian_changelog") == " -- $maintainer  "???,\ [0-9][0-9]\ ???\ 20[0-9][0-9]\ [0-9:]*\ +0000 ]] ||
     fail "changelog.Debian.gz ends: $(tail -n 1 <<<"$debian_changelog")"
-for pair in usr/share/doc/lsnet/changelog.gz:CHANGELOG.md usr/share/man/man8/lsnet.8.gz:doc/lsnet.8; do
-    cmp -s "$tmp/root/${pair%%:*}" <(gzip -9n -c "$source/${pair#*:}") ||
+# The manual is the page that configuring fills in with version and date.
+for pair in usr/share/doc/lsnet/changelog.gz:$source/CHANGELOG.md usr/share/man/man8/lsnet.8.gz:$build/doc/lsnet.8; do
+    cmp -s "$tmp/root/${pair%%:*}" <(gzip -9n -c "${pair#*:}") ||
         fail "${pair%%:*} is not gzip -9n of ${pair#*:}"
 done
+# 0755 for directories and the binary, 0644 for every other file.
+modes=$(dpkg-deb --contents "$deb" |
+    awk '{ print ($1 ~ /^d/ ? "dir" : $NF ~ /\/bin\/lsnet$/ ? "binary" : "file") " " $1 }' | sort -u)
+want_modes=$'binary -rwxr-xr-x\ndir drwxr-xr-x\nfile -rw-r--r--'
+[[ $modes == "$want_modes" ]] || fail "modes in the package:"$'\n'"$modes"
 
 # A static binary needs no shared library, so dpkg-shlibdeps must add no
 # Depends, and the C library in it is named in Built-Using; a dynamic one

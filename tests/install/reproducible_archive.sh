@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Two `git archive` exports of one commit, unpacked in two directories (of
+# different lengths), each packaged with `make package` and no
+# SOURCE_DATE_EPOCH: the two .deb files must be the same bytes. An export
+# has no .git, so its date is the one `git archive` writes into
+# cmake/source-date; every date in the package must be that commit's time,
+# as it is for a package made in the checkout.
+#   reproducible_archive.sh SOURCE_DIR
+set -euo pipefail
+source=$1
+
+for tool in git make tar dpkg-deb dpkg-shlibdeps file; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "SKIPPED: $tool is missing (Debian: git, make, tar, dpkg, dpkg-dev, file)"
+        exit 77
+    fi
+done
+if ! commit=$(git -C "$source" rev-parse --verify HEAD^{commit} 2>&1); then
+    echo "SKIPPED: no commit of $source to export: $(head -n 1 <<<"$commit")"
+    exit 77
+fi
+commit_time=$(git -C "$source" log -1 --format=%ct "$commit")
+
+tmp=$(mktemp -d "${TMPDIR:-/tmp}/lsnet-archive.XXXXXX")
+trap 'rm -rf "$tmp"' EXIT
+
+# The make that may run this test passes its job server and flags down;
+# the packaging make is a build of its own.
+unset MAKEFLAGS MFLAGS MAKELEVEL SOURCE_DATE_EPOCH
+export LSNET_MAINTAINER="Reproducible Builder <builder@example.org>"
+for dir in "$tmp/one" "$tmp/second-export"; do
+    mkdir "$dir"
+    if ! git -C "$source" archive --format=tar "$commit" | tar -x -C "$dir"; then
+        echo "FAIL: git archive $commit into $dir"
+        exit 1
+    fi
+    stamp=$(cat "$dir/cmake/source-date")
+    if [[ $stamp != "$commit_time" ]]; then
+        echo "FAIL: the export's cmake/source-date holds '$stamp', not the commit time $commit_time" \
+            "(is it marked export-subst in .gitattributes?)"
+        exit 1
+    fi
+    if ! make -C "$dir" package "JOBS=${JOBS:-$(nproc)}" >"$dir.log" 2>&1; then
+        cat "$dir.log"
+        echo "FAIL: make package in $dir"
+        exit 1
+    fi
+done
+
+one=$(echo "$tmp"/one/build/package/lsnet_*.deb) two=$(echo "$tmp"/second-export/build/package/lsnet_*.deb)
+if ! cmp "$one" "$two"; then
+    echo "FAIL: two exports of one commit give different packages"
+    for deb in "$one" "$two"; do
+        dpkg-deb -c "$deb" >"$deb.contents"
+        mkdir "$deb.root" && dpkg-deb -x "$deb" "$deb.root"
+    done
+    diff "$one.contents" "$two.contents" || true
+    diff -r "$one.root" "$two.root" || true
+    exit 1
+fi
+
+failed=0
+# The archive members and the package's own changelog carry the commit time.
+when=$(TZ=UTC date -d "@$commit_time" '+%Y-%m-%d %H:%M')
+others=$(TZ=UTC dpkg-deb -c "$one" | awk '{ print $4 " " $5 }' | grep -vxF "$when" || true)
+if [[ -n $others ]]; then
+    echo "FAIL: the package holds dates other than the commit's ($when UTC):"
+    TZ=UTC dpkg-deb -c "$one"
+    failed=1
+fi
+signed=$(dpkg-deb --fsys-tarfile "$one" | tar -xO ./usr/share/doc/lsnet/changelog.Debian.gz | gzip -dc | tail -n 1)
+stamp=$(LC_ALL=C TZ=UTC date -d "@$commit_time" '+%a, %d %b %Y %H:%M:%S +0000')
+if [[ $signed != *"  $stamp" ]]; then
+    echo "FAIL: changelog.Debian.gz is signed '$signed', not at the commit time ($stamp)"
+    failed=1
+fi
+
+((failed == 0)) || exit 1
+echo "reproducible: two exports of $(git -C "$source" rev-parse --short "$commit") give the same" \
+    "$(basename "$one"), dated by the commit"
