@@ -31,8 +31,9 @@ class Output {
   // and that answer.
   explicit Output(int fd, std::optional<bool> terminal = std::nullopt, std::size_t capacity = kBufferSize)
       : fd_(fd), terminal_(terminal), capacity_(capacity) {}
-  // Appends everything to sink, as a terminal would get it (or a file), with
-  // styled text at depth; the environment is never read.
+  // Appends everything to sink, as a terminal would get it (or a file).
+  // Styled text is at depth, plain unless given; the environment is never
+  // read, so a test's bytes do not depend on where it runs.
   Output(std::string& sink, bool terminal, ColorDepth depth = ColorDepth::plain)
       : sink_(&sink), terminal_(terminal), depth_(depth) {}
   Output(const Output&) = delete;
