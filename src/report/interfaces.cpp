@@ -11,10 +11,10 @@ void reportInterfaces(Output& out, Kernel& kernel, Outcome& outcome, const std::
   for (const LinkInfo& link : links) {
     if (outcome.stopped(out)) return;
     if (!ifaceFilter.empty() && !ifaceFilter.contains(link.name)) continue;
-    std::string state = stateWord(link.up);
-    out.print({styleText(headerStyle, safeName(link.name, out.terminal())), " "});
-    out.printFormat(styleText(addrStyle, " %s"), {hardwareAddressText(link.hardwareAddress)});
-    out.printFormat(styleText(addrStyle, " %d"), {std::to_string(link.mtu)});
+    std::string state = stateWord(out, link.up);
+    out.print({out.styled(headerStyle, safeName(link.name, out.terminal())), " "});
+    out.printFormat(out.styled(addrStyle, " %s"), {hardwareAddressText(link.hardwareAddress)});
+    out.printFormat(out.styled(addrStyle, " %d"), {std::to_string(link.mtu)});
     out.printFormat(" %s\n", {state});
     printAddressLines(out, kernel, outcome, link, "  ", "");
     if (link.kind == "veth") {

@@ -8,7 +8,7 @@ std::string whereText(std::string_view entry) {
   return entry.empty() ? std::string() : " in namespace " + std::string(entry);
 }
 
-std::string stateWord(bool up) { return up ? styleText(upStyle, "UP") : styleText(downStyle, "DOWN"); }
+std::string stateWord(Output& out, bool up) { return up ? out.styled(upStyle, "UP") : out.styled(downStyle, "DOWN"); }
 
 void printAddressLines(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link,
                        std::string_view indent, std::string_view entry) {
@@ -16,7 +16,7 @@ void printAddressLines(Output& out, Kernel& kernel, Outcome& outcome, const Link
   auto addrs = shown(kernel.listAddrs(link), outcome,
                      [&] { return "addresses of " + link.name + whereText(entry); });
   for (const AddrInfo& a : addrs) {
-    out.printLine({indent, styleText(ipStyle, prefixText(a.address, a.prefixLength))});
+    out.printLine({indent, out.styled(ipStyle, prefixText(a.address, a.prefixLength))});
   }
 }
 

@@ -32,8 +32,8 @@ std::vector<T> shown(Result<std::vector<T>> listed, Outcome& outcome, What what)
 // start namespace, " in namespace NAME" inside the named one, entry.
 std::string whereText(std::string_view entry);
 
-// The styled state word of a link: "UP" or "DOWN".
-std::string stateWord(bool up);
+// The state word of a link, "UP" or "DOWN", styled for out.
+std::string stateWord(Output& out, bool up);
 
 // The address lines of link, each indent, a separating space and the styled
 // prefix text. entry names the namespace the thread is in, "" for the start

@@ -5,7 +5,7 @@
 
 void reportMainRoutes(Output& out, Kernel& kernel, Outcome& outcome) {
   // The header comes before the query so that a failed dump still shows the section.
-  out.printLine({styleText(headerStyle, "Routes in main namespace:")});
+  out.printLine({out.styled(headerStyle, "Routes in main namespace:")});
   if (outcome.stopped(out)) return;
   auto mainRoutes = shown(kernel.listRoutes(), outcome, [] { return std::string("routes in main namespace"); });
   for (const RouteInfo& route : mainRoutes) {

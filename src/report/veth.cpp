@@ -107,18 +107,18 @@ bool reportFromInside(Output& out, Kernel& kernel, Outcome& outcome, const LinkI
 
   const bool terminal = out.terminal();
   const std::string shownEntry = safeName(entry, terminal);
-  out.printLine({"  ", styleText(infoStyle, "Peer in namespace:"), shownEntry, "as", safeName(rl->name, terminal)});
+  out.printLine({"  ", out.styled(infoStyle, "Peer in namespace:"), shownEntry, "as", safeName(rl->name, terminal)});
   printAddressLines(out, kernel, outcome, *rl, "     ", entry);
-  out.printLine({"  ", styleText(infoStyle, "Interfaces in namespace:"), shownEntry});
+  out.printLine({"  ", out.styled(infoStyle, "Interfaces in namespace:"), shownEntry});
   for (const LinkInfo& intf : remoteLinks) {
     if (outcome.stopped(out)) return true;
-    out.printFormat("     %s %s\n", {styleText(headerStyle, safeName(intf.name, terminal)), stateWord(intf.up)});
+    out.printFormat("     %s %s\n", {out.styled(headerStyle, safeName(intf.name, terminal)), stateWord(out, intf.up)});
     printAddressLines(out, kernel, outcome, intf, "       ", entry);
   }
   if (outcome.stopped(out)) return true;
   auto routes = shown(kernel.listRoutes(), outcome, [&] { return "routes" + whereText(entry); });
   if (!routes.empty()) {
-    out.printLine({"  ", styleText(infoStyle, "Routes in namespace:"), shownEntry});
+    out.printLine({"  ", out.styled(infoStyle, "Routes in namespace:"), shownEntry});
     for (const RouteInfo& route : routes) {
       if (outcome.stopped(out)) return true;
       printRouteLine(out, kernel, outcome, "     %s %s %s %s\n", route, entry);
@@ -162,13 +162,13 @@ bool dirNotThere(const Error& e) {
 }  // namespace
 
 void reportVethPeer(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link, NamespaceHandle origNS) {
-  out.printLine({"  ", styleText(infoStyle, "Veth interface")});
+  out.printLine({"  ", out.styled(infoStyle, "Veth interface")});
   if (outcome.stopped(out)) return;
   bool peerFound = false;
   auto entries = kernel.readNamespaceEntries(netnsDir);
   if (!entries.ok()) {
     if (!dirNotThere(entries.error)) outcome.leftOut("partner of " + link.name + ": " + netnsDir, entries.error);
-    out.printLine({"  ", styleText(infoStyle, "Could not scan netns dir")});
+    out.printLine({"  ", out.styled(infoStyle, "Could not scan netns dir")});
   } else {
     for (const std::string& entry : entries.value) {
       peerFound = searchEntry(out, kernel, outcome, link, entry, origNS);
@@ -176,5 +176,5 @@ void reportVethPeer(Output& out, Kernel& kernel, Outcome& outcome, const LinkInf
       if (peerFound) break;
     }
   }
-  if (!peerFound) out.printLine({"  ", styleText(infoStyle, "Peer not found — may be deleted or hidden")});
+  if (!peerFound) out.printLine({"  ", out.styled(infoStyle, "Peer not found — may be deleted or hidden")});
 }

@@ -6,8 +6,6 @@
 #include <cerrno>
 #include <cstring>
 
-#include "terminal/style.h"
-
 namespace {
 
 // Returns 0 or the errno of the failed write. A write that makes no progress
@@ -96,10 +94,17 @@ int Output::flush() {
 }
 
 bool Output::terminal() {
-  // Standard output's test is the one the colour decision makes too, so it
-  // is asked of the kernel once.
-  if (!terminal_) terminal_ = fd_ == STDOUT_FILENO ? stdoutIsTerminal() : ::isatty(fd_) == 1;
+  // Kept, so the kernel is asked once (one TCGETS) however many lines and
+  // names need the answer, and the colour decision below uses the same one.
+  if (!terminal_) terminal_ = ::isatty(fd_) == 1;
   return *terminal_;
+}
+
+std::string Output::styled(const TextStyle& style, std::string_view text) {
+  // Chosen at first need, as the terminal answer is: an output that never
+  // styles text never reads the environment, and one that does reads it once.
+  if (!depth_) depth_ = chooseColorDepth(ColorEnv::fromProcess(), terminal());
+  return renderStyled(style, text, *depth_);
 }
 
 void Output::fail(int sys) {

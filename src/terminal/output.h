@@ -1,5 +1,7 @@
 // The print operations, over one buffered writer that main makes for
-// standard output (tests make one over a string).
+// standard output (tests make one over a string). The writer also holds what
+// the run decides about its descriptor: whether it is a terminal and the
+// colour depth of styled text.
 //
 // Output is flushed at every newline when it goes to a terminal, so a slow
 // run shows its lines as they come, and in large blocks otherwise. After the
@@ -14,6 +16,8 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/style.h"
+
 class Output {
  public:
   static constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
@@ -22,11 +26,16 @@ class Output {
   // written at once), taken from the heap at the first print: the stack of
   // a run whose memory runs short stays where it was at the start.
   // terminal says whether fd is a terminal; when it is not given, the
-  // terminal test of fd answers it, at first need.
+  // terminal test of fd answers it, at first need. The colour depth is
+  // chosen at the first styled text, from the process environment read then
+  // and that answer.
   explicit Output(int fd, std::optional<bool> terminal = std::nullopt, std::size_t capacity = kBufferSize)
       : fd_(fd), terminal_(terminal), capacity_(capacity) {}
   // Appends everything to sink, as a terminal would get it (or a file).
-  Output(std::string& sink, bool terminal) : sink_(&sink), terminal_(terminal) {}
+  // Styled text is at depth, plain unless given; the environment is never
+  // read, so a test's bytes do not depend on where it runs.
+  Output(std::string& sink, bool terminal, ColorDepth depth = ColorDepth::plain)
+      : sink_(&sink), terminal_(terminal), depth_(depth) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   // What was printed is not lost when the caller ends without flushing.
@@ -53,7 +62,14 @@ class Output {
   bool failed() const { return error_ != 0; }
 
   // Whether the output goes to a terminal (names are then made safe to show).
+  // The answer is the first one for the whole life of the output.
   bool terminal();
+
+  // text in style's sequences for this output's colour depth (see
+  // renderStyled), to be given to a print as an operand or a format. The
+  // depth is the one chosen at the first call, for the whole life of the
+  // output.
+  std::string styled(const TextStyle& style, std::string_view text);
 
  private:
   void emit(std::string_view text);
@@ -61,6 +77,7 @@ class Output {
   int fd_ = -1;
   std::string* sink_ = nullptr;
   std::optional<bool> terminal_;
+  std::optional<ColorDepth> depth_;
   int error_ = 0;  // first failure; everything after it is dropped
   std::size_t used_ = 0;
   std::size_t capacity_ = 0;

@@ -1,4 +1,7 @@
-// Text styles and the colour depth of the terminal behind standard output.
+// Text styles, the choice of a colour depth from the environment, and the
+// SGR sequences that show a style at a depth. Pure: the caller reads the
+// environment (ColorEnv::fromProcess) and makes the terminal test, and keeps
+// the depth it chose (the Output of the run does).
 #pragma once
 
 #include <cstdint>
@@ -24,36 +27,15 @@ enum class ColorDepth { fullColor, palette256, basic16, plain };
 // The environment variables that the decision reads; unset counts as empty.
 struct ColorEnv {
   std::string noColor, clicolor, clicolorForce, ci, googleCloudShell, colorterm, term, termProgram;
+  // A snapshot of the process environment, taken when called.
   static ColorEnv fromProcess();
 };
 
-// The decision itself, pure: the rows of the table, then CLICOLOR_FORCE.
-ColorDepth chooseColorDepth(const ColorEnv& env, bool stdoutIsTerminal);
-
-// The run's depth: decided at the first call from the process environment
-// and the terminal test on descriptor 1, the same value ever after.
-ColorDepth decideColorDepth();
-
-// The TCGETS test on descriptor 1, made once per process.
-bool stdoutIsTerminal();
+// The decision itself: the rows of the table, then CLICOLOR_FORCE.
+// onTerminal is the terminal test of the descriptor that the text goes to.
+ColorDepth chooseColorDepth(const ColorEnv& env, bool onTerminal);
 
 // text wrapped in style's SGR sequences for depth (tabs become four spaces and
-// CR LF becomes LF on every depth; each LF-separated piece is wrapped).
+// CR LF becomes LF on every depth; each LF-separated piece is wrapped). On
+// basic16 a palette colour above 15 is shown as its nearest basic colour.
 std::string renderStyled(const TextStyle& style, std::string_view text, ColorDepth depth);
-
-// renderStyled on the run's depth.
-std::string styleText(const TextStyle& style, std::string_view text);
-
-// The basic colour (0..15) nearest to palette index in HSLuv.
-int nearestBasicColor(int index);
-
-struct Hsluv {
-  double h = 0;  // degrees, 0 <= h < 360
-  double s = 0;  // 0..1
-  double l = 0;  // 0..1
-};
-Hsluv hsluvFromRgb(std::uint8_t r, std::uint8_t g, std::uint8_t b);
-struct Rgb {
-  std::uint8_t r = 0, g = 0, b = 0;
-};
-Rgb paletteColor(int index);

@@ -3,7 +3,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <map>
 #include <optional>
 #include <string>
@@ -20,10 +19,6 @@ namespace {
 
 using namespace fake;
 
-// The colour depth is decided once per process, at the first styled text;
-// the report is compared as plain text.
-const bool kPlain = [] { return setenv("NO_COLOR", "1", 1) == 0; }();
-
 // The exit status and standard error that an outcome ends with.
 struct Told {
   int status;
@@ -39,7 +34,6 @@ Told told(const Outcome& outcome) {
 }
 
 TEST(ReportVethPeer, Search) {
-  ASSERT_TRUE(kPlain);
   struct Case {
     const char* why;
     std::map<std::string, Namespace> named;
@@ -190,6 +184,54 @@ TEST(ReportInterfaces, EveryVethLinkScansAgainAndNamesAreSafeOnATerminal) {
     reportInterfaces(out, kernel, outcome, kernel.start.links, {"lo", "veth"}, kOrigNS);
   }
   EXPECT_EQ(written, "lo   65536 UP\n   127.0.0.1/8\n\n");
+}
+
+// A veth block with its partner found, coloured. Each depth's sequences:
+// the bold header, the faint hardware address and MTU (styled as formats,
+// then filled), and the colours of addresses, states and the partner's lines.
+TEST(ReportInterfaces, ColouredVethBlockByteForByte) {
+  struct Case {
+    ColorDepth depth;
+    std::string header, ip, up, down, info;
+  };
+  const Case cases[] = {
+      {ColorDepth::palette256, "\x1b[1;38;5;63m", "\x1b[38;5;203m", "\x1b[38;5;42m", "\x1b[38;5;196m",
+       "\x1b[38;5;33m"},
+      {ColorDepth::fullColor, "\x1b[1;38;5;63m", "\x1b[38;5;203m", "\x1b[38;5;42m", "\x1b[38;5;196m",
+       "\x1b[38;5;33m"},
+      {ColorDepth::basic16, "\x1b[1;94m", "\x1b[91m", "\x1b[92m", "\x1b[91m", "\x1b[94m"},
+  };
+  const std::string faint = "\x1b[2m";
+  const std::string end = "\x1b[0m";
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.depth));
+    fake::Kernel kernel;
+    kernel.named = {{"blue", blue()}};
+    kernel.start.links = {veth(7, "veth0", 2)};
+    kernel.start.links[0].hardwareAddress = {2, 0, 0, 0, 0, 0x41};
+    kernel.start.links[0].mtu = 1500;
+    kernel.start.addrs[7] = {addr(10, 0, 0, 1, 24)};
+    std::string written;
+    {
+      Output out(written, /*terminal=*/true, c.depth);
+      Outcome outcome;
+      reportInterfaces(out, kernel, outcome, kernel.start.links, {}, kOrigNS);
+    }
+    EXPECT_EQ(written,
+              c.header + "veth0" + end + " " + faint + " 02:00:00:00:00:41" + end + faint + " 1500" + end + " " +
+                  c.up + "UP" + end + "\n"
+                  "   " + c.ip + "10.0.0.1/24" + end + "\n"
+                  "   " + c.info + "Veth interface" + end + "\n"
+                  "   " + c.info + "Peer in namespace:" + end + " blue as eth0\n"
+                  "      " + c.ip + "10.0.0.2/24" + end + "\n"
+                  "   " + c.info + "Interfaces in namespace:" + end + " blue\n"
+                  "     " + c.header + "lo" + end + " " + c.down + "DOWN" + end + "\n"
+                  "     " + c.header + "eth0" + end + " " + c.up + "UP" + end + "\n"
+                  "        " + c.ip + "10.0.0.2/24" + end + "\n"
+                  "   " + c.info + "Routes in namespace:" + end + " blue\n"
+                  "     10.0.0.0/24  dev eth0 src 10.0.0.2\n"
+                  "\n");
+  }
 }
 
 TEST(ReportMainRoutes, HeaderEvenWhenTheListingFails) {

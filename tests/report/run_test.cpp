@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <functional>
 #include <string>
 
@@ -16,8 +15,6 @@
 namespace {
 
 using namespace fake;
-
-const bool kPlain = [] { return setenv("NO_COLOR", "1", 1) == 0; }();
 
 // The start namespace: lo, and veth0 whose partner eth0 is in blue; a route
 // over veth0 and a blackhole route, which has no output link.
@@ -89,7 +86,6 @@ void check(const Case& c) {
 }
 
 TEST(Run, AbsencesLeaveTheStatusAlone) {
-  ASSERT_TRUE(kPlain);
   Namespace gone = blue();
   gone.openError = sysError(ENOENT);
   const Case cases[] = {

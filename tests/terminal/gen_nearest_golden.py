@@ -4,7 +4,7 @@
 The HSLuv values come from the hsluv Python package (Debian: python3-hsluv),
 the reference of the colour space, so the table checks the C++ conversion
 against an implementation that shares no code with it. The palette and the
-distance rule are those of src/terminal/style.cpp:
+distance rule are those of src/terminal/colour.cpp:
   distance = sqrt(((h1 - h2) / 100)^2 + (s1 - s2)^2 + (l1 - l2)^2)
 with h in degrees (no wrap-around), s and l as fractions, candidates 0..15
 tried in order and replaced only by a strictly smaller distance.

@@ -3,14 +3,18 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <optional>
 #include <string>
 #include <thread>
+
+#include "terminal/style.h"
 
 namespace {
 
@@ -230,6 +234,192 @@ TEST(OutputString, GetsEveryByteAtOnce) {
   EXPECT_EQ(written, "ab   c\n");
   EXPECT_TRUE(out.terminal());
   EXPECT_EQ(out.flush(), 0);
+}
+
+// The variables the colour decision reads, cleared for one test and put back
+// as they were after it.
+class ColorVars {
+ public:
+  ColorVars() {
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+      const char* value = std::getenv(kNames[i]);
+      if (value != nullptr) saved_[i] = value;
+      unsetenv(kNames[i]);
+    }
+  }
+  ColorVars(const ColorVars&) = delete;
+  ColorVars& operator=(const ColorVars&) = delete;
+  ~ColorVars() {
+    for (std::size_t i = 0; i < kNames.size(); ++i) {
+      if (saved_[i]) {
+        setenv(kNames[i], saved_[i]->c_str(), 1);
+      } else {
+        unsetenv(kNames[i]);
+      }
+    }
+  }
+
+ private:
+  static constexpr std::array<const char*, 8> kNames = {
+      "NO_COLOR", "CLICOLOR", "CLICOLOR_FORCE", "CI", "GOOGLE_CLOUD_SHELL", "COLORTERM", "TERM", "TERM_PROGRAM"};
+  std::array<std::optional<std::string>, kNames.size()> saved_;
+};
+
+// A pipe and a pseudo-terminal to put outputs on; ok() says whether both
+// could be made.
+struct Descriptors {
+  Descriptors() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    pipeRead = ends[0];
+    pipeWrite = ends[1];
+    master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    if (master < 0 || grantpt(master) != 0 || unlockpt(master) != 0) return;
+    terminal = open(ptsname(master), O_RDWR | O_NOCTTY | O_CLOEXEC);
+  }
+  Descriptors(const Descriptors&) = delete;
+  Descriptors& operator=(const Descriptors&) = delete;
+  ~Descriptors() {
+    for (int fd : {pipeRead, pipeWrite, master, terminal}) {
+      if (fd >= 0) close(fd);
+    }
+  }
+  bool ok() const { return pipeWrite >= 0 && terminal >= 0; }
+
+  int pipeRead = -1;
+  int pipeWrite = -1;
+  int master = -1;
+  int terminal = -1;  // the pseudo-terminal's slave end
+};
+
+const std::string kHeader256 = "\x1b[1;38;5;63meth0\x1b[0m";
+const std::string kHeader16 = "\x1b[1;94meth0\x1b[0m";
+
+TEST(OutputTerminal, TheTestOfItsDescriptor) {
+  Descriptors d;
+  ASSERT_TRUE(d.ok());
+  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(devNull, 0);
+  struct Case {
+    const char* why;
+    int fd;
+    bool want;
+  };
+  const Case cases[] = {
+      {"pipe", d.pipeWrite, false},
+      {"pseudo-terminal", d.terminal, true},
+      {"/dev/null", devNull, false},
+      {"closed descriptor", 1000, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Output out(c.fd);
+    EXPECT_EQ(out.terminal(), c.want);
+  }
+  close(devNull);
+}
+
+TEST(OutputTerminal, FirstAnswerStaysForTheOutput) {
+  Descriptors d;
+  ASSERT_TRUE(d.ok());
+  const int fd = dup(d.terminal);
+  ASSERT_GE(fd, 0);
+  {
+    Output out(fd);
+    EXPECT_TRUE(out.terminal());
+    // A pipe behind the same descriptor now: this output keeps its answer,
+    // another one asks again.
+    ASSERT_GE(dup2(d.pipeWrite, fd), 0);
+    EXPECT_TRUE(out.terminal());
+    Output another(fd);
+    EXPECT_FALSE(another.terminal());
+  }
+  close(fd);
+}
+
+TEST(OutputTerminal, AsksItsOwnDescriptorNotStandardOutput) {
+  GTEST_FLAG_SET(death_test_style, "fast");
+  EXPECT_EXIT(
+      {
+        const Descriptors d;
+        if (!d.ok() || dup2(d.terminal, 1) < 0) std::exit(3);
+        if (Output(d.pipeWrite).terminal()) std::exit(1);
+        if (dup2(d.pipeWrite, 1) < 0) std::exit(3);
+        std::exit(Output(d.terminal).terminal() ? 0 : 2);
+      },
+      ::testing::ExitedWithCode(0), "");
+}
+
+TEST(OutputStyled, DepthFollowsTheOutputsOwnTerminalAnswer) {
+  const ColorVars vars;
+  setenv("TERM", "xterm-256color", 1);
+  Descriptors d;
+  ASSERT_TRUE(d.ok());
+  struct Case {
+    const char* why;
+    int fd;
+    std::optional<bool> terminal;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"pseudo-terminal, tested", d.terminal, std::nullopt, kHeader256},
+      {"pipe, tested", d.pipeWrite, std::nullopt, "eth0"},
+      {"pipe given as a terminal", d.pipeWrite, true, kHeader256},
+      {"pseudo-terminal given as none", d.terminal, false, "eth0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    Output out(c.fd, c.terminal);
+    EXPECT_EQ(out.styled(headerStyle, "eth0"), c.want);
+  }
+}
+
+TEST(OutputStyled, DepthIsChosenAtTheFirstStyledTextAndKept) {
+  const ColorVars vars;
+  Descriptors d;
+  ASSERT_TRUE(d.ok());
+  Output out(d.pipeWrite, /*terminal=*/false);
+  // Set after the output was made: the environment is read at first need.
+  setenv("CLICOLOR_FORCE", "1", 1);
+  EXPECT_EQ(out.styled(headerStyle, "eth0"), kHeader16);
+  setenv("NO_COLOR", "1", 1);
+  EXPECT_EQ(out.styled(headerStyle, "eth0"), kHeader16);
+  EXPECT_EQ(out.styled(upStyle, "UP"), "\x1b[92mUP\x1b[0m");
+  // The choice belongs to that output, not to the process.
+  Output later(d.pipeWrite, /*terminal=*/false);
+  EXPECT_EQ(later.styled(headerStyle, "eth0"), "eth0");
+}
+
+TEST(OutputStyled, AStringSinkHasItsGivenDepthWhateverTheEnvironment) {
+  const ColorVars vars;
+  setenv("CLICOLOR_FORCE", "1", 1);
+  setenv("TERM", "xterm-256color", 1);
+  std::string written;
+  struct Case {
+    const char* why;
+    std::optional<ColorDepth> depth;
+    std::string want;
+  };
+  const Case cases[] = {
+      {"none given: plain", std::nullopt, "eth0"},
+      {"palette256", ColorDepth::palette256, kHeader256},
+      {"basic16", ColorDepth::basic16, kHeader16},
+      {"plain", ColorDepth::plain, "eth0"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    std::optional<Output> out;
+    if (c.depth) {
+      out.emplace(written, /*terminal=*/true, *c.depth);
+    } else {
+      out.emplace(written, /*terminal=*/true);
+    }
+    EXPECT_EQ(out->styled(headerStyle, "eth0"), c.want);
+    setenv("NO_COLOR", "1", 1);  // nor read later
+    EXPECT_EQ(out->styled(headerStyle, "eth0"), c.want);
+    unsetenv("NO_COLOR");
+  }
+  EXPECT_EQ(written, "");  // styled text is a value; printing it is the caller's
 }
 
 TEST(WriteError, GoesStraightToDescriptorTwo) {
