@@ -1,0 +1,103 @@
+#!/usr/bin/env python3
+"""Checks every #include under src/ against the layout table of
+doc/developers.md, the one place that says which folder may include what.
+
+    tools/check_includes.py [ROOT]
+
+The table's rows name a folder (`src/NAME/`) or a file (`src/main.cpp`); its
+"may include" column lists, in backticks, the project's folders (`netparse/`)
+or single headers (`netstate/kernel.h`) that it may include, or says "all of
+them"; its "system headers" column says "any", or lists in backticks the
+patterns (`<linux/*.h>`) that a C or system header must match, the headers of
+the C++ library (no ".h") being always allowed. A folder may always include
+its own headers. Prints each include that the table does not allow, and
+exits 1 if there is any.
+"""
+import fnmatch
+import os
+import re
+import sys
+
+INCLUDE = re.compile(r'^\s*#\s*include\s*([<"])([^>"]+)[>"]')
+TICKED = re.compile(r"`([^`]+)`")
+
+
+def read_table(path):
+    """Rows of the table whose header has "may include": place -> (allowed
+    project headers or None for all, system patterns or None for any)."""
+    rows = {}
+    columns = None
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            if not line.startswith("|"):
+                columns = None
+                continue
+            cells = [c.strip() for c in line.strip().strip("|").split("|")]
+            if columns is None:
+                if "may include" in cells:
+                    columns = cells
+                continue
+            if set("".join(cells)) <= set("-: "):
+                continue
+            row = dict(zip(columns, cells))
+            place = TICKED.findall(row[columns[0]])
+            if not place:
+                continue
+            project = row.get("may include", "")
+            system = row.get("system headers", "any")
+            rows[place[0].removeprefix("src/")] = (
+                None if "all of them" in project else TICKED.findall(project),
+                None if system.strip() == "any" else TICKED.findall(system),
+            )
+    return rows
+
+
+def allowed_project(header, own_folder, allowed):
+    if allowed is None or header.startswith(own_folder):
+        return True
+    return any(header == a or (a.endswith("/") and header.startswith(a)) for a in allowed)
+
+
+def allowed_system(header, patterns):
+    if patterns is None or "." not in header:
+        return True
+    return any(fnmatch.fnmatch("<%s>" % header, p) for p in patterns)
+
+
+def main():
+    root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
+    rows = read_table(os.path.join(root, "doc", "developers.md"))
+    if not rows:
+        print("includes: no layout table found in doc/developers.md")
+        return 1
+    found = []
+    src = os.path.join(root, "src")
+    for folder, _, files in sorted(os.walk(src)):
+        for name in sorted(files):
+            if not name.endswith((".h", ".cpp", ".inc")):
+                continue
+            path = os.path.join(folder, name)
+            rel = os.path.relpath(path, src)
+            own = os.path.dirname(rel) + "/" if os.path.dirname(rel) else rel
+            rule = rows.get(own) or rows.get(rel)
+            if rule is None:
+                found.append("%s: not in the layout table" % rel)
+                continue
+            project, system = rule
+            with open(path, encoding="utf-8") as f:
+                for number, line in enumerate(f, 1):
+                    m = INCLUDE.match(line)
+                    if not m:
+                        continue
+                    quoted, header = m.group(1) == '"', m.group(2)
+                    ok = allowed_project(header, own, project) if quoted else allowed_system(header, system)
+                    if not ok:
+                        found.append("src/%s:%d: #include %s%s%s is not allowed in %s" % (
+                            rel, number, m.group(1), header, '"' if quoted else ">", own))
+    for line in found:
+        print("includes:", line)
+    return 1 if found else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
