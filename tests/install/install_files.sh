@@ -7,9 +7,9 @@
 #   install_files.sh CMAKE BUILD_DIR SOURCE_DIR LSNET_BINARY
 set -euo pipefail
 cmake=$1 build=$2 source=$3 binary=$4
+. "$(dirname "$0")/../common.sh"
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/lsnet-install.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+scratch install
 
 failed=0
 fail() {

@@ -9,15 +9,10 @@
 set -euo pipefail
 source=$1 installed=$2 version=$3
 
-for tool in groff man; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is missing (Debian: groff-base, man-db)"
-        exit 77
-    fi
-done
+. "$(dirname "$0")/../common.sh"
+needs "Debian: groff-base, man-db" groff man
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/lsnet-man.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+scratch man
 export LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat PAGER=cat
 unset MAN_KEEP_FORMATTING
 

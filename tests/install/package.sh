@@ -11,15 +11,10 @@
 set -euo pipefail
 cpack=$1 build=$2 source=$3 version=$4
 
-for tool in dpkg dpkg-deb file readelf; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is missing (Debian: dpkg, file, binutils)"
-        exit 77
-    fi
-done
+. "$(dirname "$0")/../common.sh"
+needs "Debian: dpkg, file, binutils" dpkg dpkg-deb file readelf
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/lsnet-package.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+scratch package
 
 failed=0
 fail() {

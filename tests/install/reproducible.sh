@@ -9,15 +9,10 @@
 set -euo pipefail
 cmake=$1 cpack=$2 source=$3
 
-for tool in dpkg-deb dpkg-shlibdeps file; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is missing (Debian: dpkg, dpkg-dev, file)"
-        exit 77
-    fi
-done
+. "$(dirname "$0")/../common.sh"
+needs "Debian: dpkg, dpkg-dev, file" dpkg-deb dpkg-shlibdeps file
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/lsnet-reproducible.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+scratch reproducible
 export SOURCE_DATE_EPOCH=1766275200
 
 build() {

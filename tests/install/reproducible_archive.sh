@@ -9,20 +9,15 @@
 set -euo pipefail
 source=$1
 
-for tool in git make tar dpkg-deb dpkg-shlibdeps file; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is missing (Debian: git, make, tar, dpkg, dpkg-dev, file)"
-        exit 77
-    fi
-done
+. "$(dirname "$0")/../common.sh"
+needs "Debian: git, make, tar, dpkg, dpkg-dev, file" git make tar dpkg-deb dpkg-shlibdeps file
 if ! commit=$(git -C "$source" rev-parse --verify HEAD^{commit} 2>&1); then
     echo "SKIPPED: no commit of $source to export: $(head -n 1 <<<"$commit")"
     exit 77
 fi
 commit_time=$(git -C "$source" log -1 --format=%ct "$commit")
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/lsnet-archive.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+scratch archive
 
 # The make that may run this test passes its job server and flags down;
 # the packaging make is a build of its own.

@@ -6,9 +6,9 @@
 #   ctest_summary.sh CMAKE CTEST SUMMARY_SCRIPT
 set -uo pipefail
 cmake=$1 ctest=$2 summary=$3
+. "$(dirname "$0")/../common.sh"
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/lsnet-summary.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+scratch summary
 
 failed=0
 fail() {

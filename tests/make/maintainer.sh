@@ -9,15 +9,10 @@
 set -uo pipefail
 makefile=$1
 
-for tool in make git; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "SKIPPED: $tool is missing (Debian: make, git)"
-        exit 77
-    fi
-done
+. "$(dirname "$0")/../common.sh"
+needs "Debian: make, git" make git
 
-tmp=$(mktemp -d "${TMPDIR:-/tmp}/lsnet-maintainer.XXXXXX")
-trap 'rm -rf "$tmp"' EXIT
+scratch maintainer
 mkdir "$tmp/work"
 cp "$makefile" "$tmp/work/Makefile"
 
