@@ -12,7 +12,7 @@
 
 #include "fuzz_input.h"
 #include "netparse/answer.h"
-#include "netparse/error.h"
+#include "base/error.h"
 
 namespace {
 

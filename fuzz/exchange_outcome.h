@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <cstdint>
 
-#include "netparse/error.h"
+#include "base/error.h"
 
 inline Error exchangeOutcome(std::uint8_t pick) {
   switch (pick % 3) {

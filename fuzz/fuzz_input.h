@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "netparse/bytes.h"
+#include "base/bytes.h"
 
 // abort() rather than assert(): a broken contract must be a crash that
 // libFuzzer keeps, whether or not NDEBUG is set.

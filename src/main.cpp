@@ -4,7 +4,7 @@
 #include <new>
 
 #include "cli/command_line.h"
-#include "netparse/error.h"
+#include "base/error.h"
 #include "netstate/kernel.h"
 #include "report/outcome.h"
 #include "report/run.h"

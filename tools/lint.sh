@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Static analysis of src/: clang-tidy with the repository's .clang-tidy, then
-# cppcheck. Both must report nothing; any finding makes the exit status 1.
+# Static analysis of src/: clang-tidy with the repository's .clang-tidy,
+# cppcheck, and the include rules of the layout table. All must report
+# nothing; any finding makes the exit status 1.
 #
 #   tools/lint.sh            # from anywhere inside the work tree
 #   JOBS=4 tools/lint.sh     # parallel clang-tidy runs (default: all cores)
 #
-# Needs the Debian packages clang-tidy (14) and cppcheck (2.10), and cmake.
+# Needs the Debian packages clang-tidy (14) and cppcheck (2.10), cmake and
+# python3.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
 
@@ -56,6 +58,13 @@ if ! "$cppcheck" --quiet --error-exitcode=1 --inline-suppr \
      --suppressions-list=tools/cppcheck.supp \
      -j "$jobs" src; then
   echo "lint: cppcheck found problems" >&2
+  status=1
+fi
+
+echo "lint: includes against the layout table of doc/developers.md"
+# CMake cannot enforce the layering: every library exports all of src/.
+if ! python3 tools/check_includes.py; then
+  echo "lint: an include that the layout table does not allow" >&2
   status=1
 fi
 

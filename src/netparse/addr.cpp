@@ -11,7 +11,6 @@
 
 namespace {
 
-constexpr int kMaxIpv4Prefix = 32;
 
 }  // namespace
 
@@ -42,8 +41,8 @@ Result<std::optional<AddrInfo>> readAddrMessage(Bytes payload, std::int32_t link
   // or a message with no address at all; each of these means the message is
   // not what it claims to be, so it fails like a torn attribute list instead
   // of being shown half-understood or dropped without a word.
-  std::optional<std::array<std::uint8_t, 4>> localIp;
-  std::optional<std::array<std::uint8_t, 4>> addressIp;
+  std::optional<Ipv4> localIp;
+  std::optional<Ipv4> addressIp;
   if (local && !(localIp = ipv4Value(*local))) return {{}, sysError(EINVAL)};
   if (address && !(addressIp = ipv4Value(*address))) return {{}, sysError(EINVAL)};
   if (!localIp && !addressIp) return {{}, sysError(EINVAL)};

@@ -1,17 +1,17 @@
 // IPv4 addresses of links.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "netparse/bytes.h"
-#include "netparse/error.h"
+#include "base/bytes.h"
+#include "base/error.h"
+#include "netparse/ipv4.h"
 #include "netparse/link.h"
 
 struct AddrInfo {
-  std::array<std::uint8_t, 4> address{};
+  Ipv4 address{};
   int prefixLength = 0;
 };
 

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "netparse/bytes.h"
-#include "netparse/function_ref.h"
-#include "netparse/error.h"
+#include "base/bytes.h"
+#include "base/function_ref.h"
+#include "base/error.h"
 
 class Answer {
  public:

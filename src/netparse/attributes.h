@@ -9,8 +9,9 @@
 #include <cstring>
 #include <optional>
 
-#include "netparse/bytes.h"
-#include "netparse/error.h"
+#include "base/bytes.h"
+#include "base/error.h"
+#include "netparse/ipv4.h"
 
 struct Attribute {
   std::uint16_t type = 0;  // rta_type with the nested/byte-order flag bits cleared
@@ -52,13 +53,11 @@ Error walkAttributes(Bytes list, OnAttr&& onAttr) {
   return {};
 }
 
-inline constexpr std::size_t kIpv4Length = 4;
-
 // An attribute value that must be one IPv4 address: exactly 4 bytes, else
 // nothing (the callers treat a value of any other size as malformed).
-inline std::optional<std::array<std::uint8_t, kIpv4Length>> ipv4Value(Bytes value) {
+inline std::optional<Ipv4> ipv4Value(Bytes value) {
   if (value.size() != kIpv4Length) return std::nullopt;
-  std::array<std::uint8_t, kIpv4Length> out{};
+  Ipv4 out{};
   std::memcpy(out.data(), value.data(), kIpv4Length);
   return out;
 }

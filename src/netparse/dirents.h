@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "netparse/bytes.h"
-#include "netparse/error.h"
+#include "base/bytes.h"
+#include "base/error.h"
 
 // Appends the name of every record in records, "." and ".." left out,
 // whatever the entry's type. EINVAL, with the names before it kept, for a

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "netparse/bytes.h"
-#include "netparse/error.h"
+#include "base/bytes.h"
+#include "base/error.h"
 
 struct LinkInfo {
   std::int32_t index = 0;

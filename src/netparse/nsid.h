@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "netparse/bytes.h"
-#include "netparse/error.h"
+#include "base/bytes.h"
+#include "base/error.h"
 
 // What the kernel answers for a namespace to which no id was given yet.
 inline constexpr std::int32_t kNoNamespaceId = -1;

@@ -11,7 +11,6 @@
 namespace {
 
 constexpr std::size_t kIpv6Length = 16;
-constexpr unsigned kMaxIpv4Prefix = 32;
 
 Error invalid() { return sysError(EINVAL); }
 

@@ -1,19 +1,19 @@
 // IPv4 routes of the main table.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <optional>
 #include <vector>
 
-#include "netparse/bytes.h"
-#include "netparse/error.h"
+#include "base/bytes.h"
+#include "base/error.h"
+#include "netparse/ipv4.h"
 
 struct RouteInfo {
-  std::array<std::uint8_t, 4> dst{};  // 0.0.0.0 without RTA_DST
+  Ipv4 dst{};  // 0.0.0.0 without RTA_DST
   int dstLength = 0;                  // rtm_dst_len
-  std::optional<std::array<std::uint8_t, 4>> gateway;    // top-level RTA_GATEWAY
-  std::optional<std::array<std::uint8_t, 4>> prefSrc;    // RTA_PREFSRC
+  std::optional<Ipv4> gateway;    // top-level RTA_GATEWAY
+  std::optional<Ipv4> prefSrc;    // RTA_PREFSRC
   std::uint32_t oif = 0;              // RTA_OIF
 };
 

@@ -8,9 +8,9 @@
 #include <span>
 
 #include "netparse/answer.h"
-#include "netparse/bytes.h"
-#include "netparse/function_ref.h"
-#include "netparse/error.h"
+#include "base/bytes.h"
+#include "base/function_ref.h"
+#include "base/error.h"
 
 // How long each send and each receive may wait.
 inline constexpr std::chrono::milliseconds kExchangeTimeout{60'000};

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "netparse/addr.h"
-#include "netparse/error.h"
+#include "base/error.h"
 #include "netparse/link.h"
 #include "netparse/route.h"
 #include "netstate/namespace.h"

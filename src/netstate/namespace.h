@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "netparse/error.h"
-#include "netparse/function_ref.h"
+#include "base/error.h"
+#include "base/function_ref.h"
 
 using NamespaceHandle = int;  // an open descriptor, or -1
 

@@ -1,6 +1,6 @@
 #include "report/interfaces.h"
 
-#include "netparse/text.h"
+#include "report/text.h"
 #include "report/lines.h"
 #include "report/veth.h"
 #include "terminal/safe_name.h"

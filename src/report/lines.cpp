@@ -1,6 +1,6 @@
 #include "report/lines.h"
 
-#include "netparse/text.h"
+#include "report/text.h"
 #include "terminal/safe_name.h"
 #include "terminal/style.h"
 

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "netparse/function_ref.h"
+#include "base/function_ref.h"
 #include "netparse/link.h"
 #include "netparse/route.h"
 #include "netstate/kernel.h"

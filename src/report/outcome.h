@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "netparse/error.h"
+#include "base/error.h"
 #include "terminal/output.h"
 
 class Outcome {

@@ -1,13 +1,10 @@
 // The texts of addresses as the report writes them.
 #pragma once
 
-#include <array>
-#include <cstdint>
 #include <string>
 
-#include "netparse/bytes.h"
-
-using Ipv4 = std::array<std::uint8_t, 4>;
+#include "base/bytes.h"
+#include "netparse/ipv4.h"
 
 // Bytes as lower-case hex pairs joined by ":"; empty for no bytes.
 std::string hardwareAddressText(Bytes address);

@@ -1,4 +1,4 @@
-#include "netparse/text.h"
+#include "report/text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "netparse/error.h"
+#include "base/error.h"
 
 #include <charconv>
 #include <iterator>
@@ -6,7 +6,7 @@
 namespace {
 
 constexpr std::string_view kErrnoTexts[] = {
-#include "netparse/errno_table.inc"
+#include "base/errno_table.inc"
 };
 static_assert(std::size(kErrnoTexts) == 133, "errno table covers 0..132");
 

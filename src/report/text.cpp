@@ -1,4 +1,4 @@
-#include "netparse/text.h"
+#include "report/text.h"
 
 #include <charconv>
 #include <cstddef>
@@ -9,7 +9,6 @@
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
-constexpr int kMaxIpv4Prefix = 32;
 
 void appendDecimal(std::string& out, int value) {
   char digits[16];
