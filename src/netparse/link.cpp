@@ -29,8 +29,6 @@ Error readKind(Bytes linkInfo, std::string& kind) {
   });
 }
 
-constexpr std::size_t kUsualLinks = 8;
-
 }  // namespace
 
 Result<LinkInfo> decodeLinkMessage(Bytes payload) {
@@ -71,34 +69,4 @@ Result<LinkInfo> decodeLinkMessage(Bytes payload) {
   });
   if (e) return {{}, std::move(e)};
   return {std::move(link), {}};
-}
-
-void LinkCollector::add(Bytes payload) {
-  if (decodeError_) return;
-  Result<LinkInfo> link = decodeLinkMessage(payload);
-  if (!link.ok()) {
-    decodeError_ = std::move(link.error);
-    links_.clear();
-    return;
-  }
-  // A namespace of a container has a few links: one allocation holds them.
-  if (links_.empty()) links_.reserve(kUsualLinks);
-  links_.push_back(std::move(link.value));
-}
-
-Result<std::vector<LinkInfo>> LinkCollector::finish(const Error& exchange) && {
-  if (exchange && !isInterrupted(exchange)) return {{}, exchange};
-  if (decodeError_) return {{}, std::move(decodeError_)};
-  return {std::move(links_), exchange};
-}
-
-void SingleLink::add(Bytes payload) {
-  if (++count_ == 1) first_ = decodeLinkMessage(payload);
-}
-
-Result<LinkInfo> SingleLink::finish(const Error& exchange) && {
-  if (exchange) return {{}, exchange};
-  if (count_ == 0) return {{}, sysError(ENODEV)};
-  if (count_ > 1) return {{}, sysError(EINVAL)};
-  return std::move(first_);
 }

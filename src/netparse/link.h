@@ -1,5 +1,4 @@
-// Links: the record, its decoder, and what the two link queries make of
-// their answers.
+// Links: the record and its decoder.
 #pragma once
 
 #include <cstdint>
@@ -33,32 +32,3 @@ struct LinkInfo {
 // ignored; longer ones give their first 4. When an attribute comes twice,
 // the last one counts.
 Result<LinkInfo> decodeLinkMessage(Bytes payload);
-
-// What listLinks makes of the payloads of its dump, apart from the socket:
-// fed each payload in order, then told how the exchange ended. The first
-// decoding failure is kept and later payloads are not decoded.
-class LinkCollector {
- public:
-  void add(Bytes payload);
-  // An exchange error other than the interruption gives no links and that
-  // error; else a decoding failure gives no links and its error; else the
-  // links, with the interruption error when the dump was interrupted.
-  Result<std::vector<LinkInfo>> finish(const Error& exchange) &&;
-
- private:
-  std::vector<LinkInfo> links_;
-  Error decodeError_;
-};
-
-// What linkByIndex makes of the payloads of its lookup: any exchange error;
-// else ENODEV when no link message came, EINVAL when more than one came, or
-// the decoding of the one that came.
-class SingleLink {
- public:
-  void add(Bytes payload);
-  Result<LinkInfo> finish(const Error& exchange) &&;
-
- private:
-  int count_ = 0;
-  Result<LinkInfo> first_;
-};

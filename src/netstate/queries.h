@@ -20,9 +20,9 @@
 Result<std::vector<LinkInfo>> listLinks(ExchangeRef exchange = kKernelExchange);
 
 // The IPv4 addresses of link, in the kernel's order, from a dump of every
-// link's addresses. A malformed message ends the listing with the addresses
-// so far and EINVAL; when every attempt was interrupted, the addresses of
-// the last come with the interruption error.
+// link's addresses. When every attempt of the dump was interrupted, the
+// addresses of the last come with the interruption error; on any other
+// failure the list is empty.
 Result<std::vector<AddrInfo>> listAddrs(const LinkInfo& link, ExchangeRef exchange = kKernelExchange);
 
 // The main-table IPv4 routes in the kernel's order. When every attempt of

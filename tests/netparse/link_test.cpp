@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "netparse/collector.h"
 #include "netparse/netlink_builders.h"
 
 using namespace nlb;
@@ -168,67 +169,27 @@ std::vector<std::string> names(const std::vector<LinkInfo>& links) {
   return out;
 }
 
-TEST(LinkCollector, WhatTheListingGives) {
+// The listing keeps every link of its dump, in order; the rule for errors
+// is the collector's (collector_test.cpp).
+TEST(LinkListing, EveryLinkInArrivalOrder) {
   struct Case {
     const char* why;
     std::vector<V> payloads;
-    Error exchange;
     std::vector<std::string> links;
     int sys;
-    std::string text;
   };
   const Case cases[] = {
-      {"links in arrival order", {link(1, "lo"), link(2, "eth0")}, {}, {"lo", "eth0"}, 0, ""},
-      {"an empty dump", {}, {}, {}, 0, ""},
-      {"one bad message fails the listing", {link(1, "lo"), kBroken, link(3, "eth1")}, {}, {},
-       EINVAL, ""},
-      {"exchange error comes before a decoding error", {kBroken}, sysError(EPERM), {}, EPERM,
-       ""},
-      {"exchange error drops the links received", {link(1, "lo")}, sysError(EAGAIN), {}, EAGAIN,
-       ""},
-      {"interrupted dump keeps its links", {link(1, "lo"), link(2, "eth0")}, interruptedError(),
-       {"lo", "eth0"}, 0, "results may be incomplete or inconsistent"},
-      {"decoding error comes before the interruption", {link(1, "lo"), kBroken},
-       interruptedError(), {}, EINVAL, ""},
+      {"links in arrival order", {link(1, "lo"), link(2, "eth0"), link(3, "eth1")}, {"lo", "eth0", "eth1"}, 0},
+      {"a link that does not decode fails the listing", {link(1, "lo"), kBroken}, {}, EINVAL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    LinkCollector collector;
+    ListCollector collector([](Bytes p) { return decodeLinkMessage(p); });
     for (const V& p : c.payloads) collector.add(p);
-    Result<std::vector<LinkInfo>> r = std::move(collector).finish(c.exchange);
+    Result<std::vector<LinkInfo>> r = std::move(collector).finish({});
     EXPECT_EQ(names(r.value), c.links);
     EXPECT_EQ(r.error.sys, c.sys);
-    EXPECT_EQ(r.error.text, c.text);
   }
-}
-
-TEST(SingleLink, OnlyExactlyOneLinkIsAnAnswer) {
-  struct Case {
-    const char* why;
-    std::vector<V> payloads;
-    Error exchange;
-    int sys;
-    std::string name;
-  };
-  const Case cases[] = {
-      {"one link", {link(3, "eth0")}, Error{}, 0, "eth0"},
-      {"no link message", {}, Error{}, ENODEV, ""},
-      {"two link messages", {link(3, "eth0"), link(4, "eth1")}, Error{}, EINVAL, ""},
-      {"the one message does not decode", {kBroken}, Error{}, EINVAL, ""},
-      {"kernel refused the lookup", {}, sysError(ENODEV), ENODEV, ""},
-      {"exchange failed after the link came", {link(3, "eth0")}, sysError(EAGAIN), EAGAIN, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    SingleLink single;
-    for (const V& p : c.payloads) single.add(p);
-    Result<LinkInfo> r = std::move(single).finish(c.exchange);
-    EXPECT_EQ(r.error.sys, c.sys);
-    EXPECT_EQ(r.value.name, c.name);
-  }
-  SingleLink interrupted;
-  interrupted.add(link(3, "eth0"));
-  EXPECT_TRUE(isInterrupted(std::move(interrupted).finish(interruptedError()).error));
 }
 
 }  // namespace

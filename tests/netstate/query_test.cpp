@@ -147,6 +147,31 @@ TEST(Query, AnswerLostToATooLargeDatagramIsAskedForAgain) {
   EXPECT_EQ(both.calls(), 3);
 }
 
+TEST(Query, LinkLookupWantsExactlyOneLink) {
+  const V broken = cut(link(3, "eth0"), 4);
+  struct Case {
+    const char* why;
+    Attempt answer;
+    int sys;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"one link", {{link(3, "eth0")}, kWhole}, 0, "eth0"},
+      {"no link message", {{}, kWhole}, ENODEV, ""},
+      {"two link messages", {{link(3, "eth0"), link(4, "eth1")}, kWhole}, EINVAL, ""},
+      {"the one message does not decode", {{broken}, kWhole}, EINVAL, ""},
+      {"the kernel refused the lookup", {{}, {kernelError(ENODEV)}}, ENODEV, ""},
+      {"the exchange failed after the link came", {{link(3, "eth0")}, {sysError(EAGAIN)}}, EAGAIN, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    FakeKernel once({c.answer});
+    auto r = linkByIndex(3, once);
+    EXPECT_EQ(r.error.sys, c.sys);
+    EXPECT_EQ(r.value.name, c.name);
+  }
+}
+
 V nsidMessage(std::initializer_list<V> attrs) {
   V out = pad4(V{AF_UNSPEC});
   for (const V& a : attrs) out = cat({out, a});
