@@ -47,9 +47,10 @@ using DecodedValue = decltype(std::declval<std::invoke_result_t<Decode&, Bytes>>
 // caller may show them and say that the whole may be inconsistent.
 //
 // List is a std::vector of the records, or a type of the same shape
-// (default-constructible, movable) that keeps each record through
-// keep(Bytes payload, Record&&) instead of push_back, for a listing that
-// keeps more of each payload than its decoded record.
+// (default-constructible, movable) that takes each record through keep()
+// instead of push_back, for a listing that keeps its records in another form
+// than the one decoded (a record of views into the payload is kept by copying
+// what it points to: keep() is called while the payload is there).
 template <class Decode,
           class List = std::vector<typename collector_detail::Decoded<collector_detail::DecodedValue<Decode>>::Record>>
 class ListCollector {
@@ -68,8 +69,8 @@ class ListCollector {
       return;
     }
     if (!Traits::has(decoded.value)) return;
-    if constexpr (requires { records_.keep(payload, Traits::take(decoded.value)); }) {
-      records_.keep(payload, Traits::take(decoded.value));
+    if constexpr (requires { records_.keep(Traits::take(decoded.value)); }) {
+      records_.keep(Traits::take(decoded.value));
     } else {
       records_.push_back(Traits::take(decoded.value));
     }

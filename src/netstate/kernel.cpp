@@ -3,6 +3,7 @@
 #include <sys/socket.h>
 
 #include <cerrno>
+#include <type_traits>
 
 #include "netparse/collector.h"
 #include "netparse/families.h"
@@ -14,11 +15,18 @@ static_assert(kFamilyUnspec == AF_UNSPEC && kFamilyIPv4 == AF_INET && kFamilyIPv
 namespace {
 
 // A listing: request, made again as runQuery says, into a ListCollector
-// over decode. The decode functions are lambdas so that each is compiled
-// into its collector's loop.
-template <class Decode>
+// over decode that keeps its records in a List (by default a vector). The
+// decode functions are lambdas so that each is compiled into its
+// collector's loop.
+template <class List = void, class Decode>
 auto listing(Exchange& exchange, Request request, Decode decode) {
-  return runQuery(exchange, request.bytes(), Repeat::dump, [&decode] { return ListCollector(decode); });
+  return runQuery(exchange, request.bytes(), Repeat::dump, [&decode] {
+    if constexpr (std::is_void_v<List>) {
+      return ListCollector(decode);
+    } else {
+      return ListCollector<Decode, List>(decode);
+    }
+  });
 }
 
 // A lookup: request, made once (again only for a datagram too large), into a
@@ -33,6 +41,10 @@ auto lookup(Exchange& exchange, Request request, Decode decode, int missing) {
 
 Result<std::vector<LinkInfo>> SystemKernel::listLinks() {
   return listing(*exchange_, linkDumpRequest(), [](Bytes p) { return decodeLinkMessage(p); });
+}
+
+Result<LinkDump> SystemKernel::listLinkKeys() {
+  return listing<LinkDump>(*exchange_, linkDumpRequest(), [](Bytes p) { return readLinkMessage(p); });
 }
 
 Result<std::vector<AddrInfo>> SystemKernel::listAddrs(const LinkInfo& link) {

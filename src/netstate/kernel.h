@@ -26,6 +26,9 @@ class Kernel {
 
   // All links, in the kernel's order.
   virtual Result<std::vector<LinkInfo>> listLinks() = 0;
+  // The same dump as listLinks, with only the keys of its links decoded and
+  // its bytes kept: decodeAll() of the dump gives what listLinks would.
+  virtual Result<LinkDump> listLinkKeys() = 0;
   // The IPv4 addresses of link, in the kernel's order, from a dump of every
   // link's addresses.
   virtual Result<std::vector<AddrInfo>> listAddrs(const LinkInfo& link) = 0;
@@ -62,6 +65,7 @@ class SystemKernel final : public Kernel {
   SystemKernel& operator=(const SystemKernel&) = delete;
 
   Result<std::vector<LinkInfo>> listLinks() override;
+  Result<LinkDump> listLinkKeys() override;
   Result<std::vector<AddrInfo>> listAddrs(const LinkInfo& link) override;
   Result<std::vector<RouteInfo>> listRoutes() override;
   Result<LinkInfo> linkByIndex(std::uint32_t index) override;

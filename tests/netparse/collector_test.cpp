@@ -36,10 +36,10 @@ TEST(ListCollector, OneRuleForWhatAListingGives) {
     Error error;
   };
   const Case cases[] = {
-      {"records in arrival order, the ones left out skipped", {{3}, kSkipped, {1}, {2}}, {}, {3, 1, 2}, {}},
-      {"an empty answer", {}, {}, {}, {}},
-      {"a decoding error drops the records before and after it", {{1}, kBroken, {2}}, {}, {}, sysError(EINVAL)},
-      {"the first decoding error wins", {{1}, kOtherBroken, kBroken}, {}, {}, sysError(EPROTO)},
+      {"records in arrival order, the ones left out skipped", {{3}, kSkipped, {1}, {2}}, Error{}, {3, 1, 2}, Error{}},
+      {"an empty answer", {}, Error{}, {}, Error{}},
+      {"a decoding error drops the records before and after it", {{1}, kBroken, {2}}, Error{}, {}, sysError(EINVAL)},
+      {"the first decoding error wins", {{1}, kOtherBroken, kBroken}, Error{}, {}, sysError(EPROTO)},
       {"an exchange error drops the records", {{1}, {2}}, sysError(EAGAIN), {}, sysError(EAGAIN)},
       {"an exchange error wins over a decoding error", {{1}, kBroken}, sysError(EPERM), {}, sysError(EPERM)},
       {"an exchange error of the protocol's own text", {{1}}, kWrongSeq, {}, kWrongSeq},
@@ -79,10 +79,10 @@ TEST(LookupCollector, OnlyExactlyOneMessageIsAnAnswer) {
     Error error;
   };
   const Case cases[] = {
-      {"one message", {{7}}, {}, 7, {}},
-      {"no message: the lookup's own error", {}, {}, 0, sysError(ENODATA)},
-      {"two messages", {{7}, {8}}, {}, 0, sysError(EINVAL)},
-      {"the one message does not decode", {kBroken}, {}, 0, sysError(EINVAL)},
+      {"one message", {{7}}, Error{}, 7, Error{}},
+      {"no message: the lookup's own error", {}, Error{}, 0, sysError(ENODATA)},
+      {"two messages", {{7}, {8}}, Error{}, 0, sysError(EINVAL)},
+      {"the one message does not decode", {kBroken}, Error{}, 0, sysError(EINVAL)},
       {"the kernel refused the lookup", {}, kernelError(ENODEV), 0, kernelError(ENODEV)},
       {"the exchange failed after the message came", {{7}}, sysError(EAGAIN), 0, sysError(EAGAIN)},
       {"an interruption is a failure here", {{7}}, interruptedError(), 0, interruptedError()},
