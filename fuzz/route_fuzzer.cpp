@@ -1,16 +1,18 @@
-// The route-message decoder and the collector behind the route listing.
+// The route-message decoder and the listing the collector makes of it.
 //
 // Input: [u8 exchange outcome], then RTM_NEWROUTE payloads as [u16 length]
 // [bytes] until the input ends. Each payload is decoded on its own and given
-// to the collector; the collector's listing must be what its contract makes
-// of those single decodings.
+// to the collector; the listing must be what the collector's rule makes of
+// those single decodings.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "exchange_outcome.h"
 #include "fuzz_input.h"
+#include "netparse/collector.h"
 #include "netparse/route.h"
 
 namespace {
@@ -26,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput in(data, size);
   const Error exchange = exchangeOutcome(in.number<std::uint8_t>());
 
-  RouteCollector collector;
+  ListCollector collector([](Bytes p) { return decodeRouteMessage(p); });
   std::vector<RouteInfo> kept;
   bool malformed = false;
   while (!in.empty()) {
@@ -43,7 +45,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
 
   // Any failure gives no routes at all; an interruption gives them all.
-  Result<std::vector<RouteInfo>> listed = collector.finish(exchange);
+  Result<std::vector<RouteInfo>> listed = std::move(collector).finish(exchange);
   if (exchange && !isInterrupted(exchange)) {
     FUZZ_CHECK(sameError(listed.error, exchange));
   } else if (malformed) {

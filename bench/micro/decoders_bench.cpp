@@ -18,6 +18,7 @@
 
 #include "netparse/addr.h"
 #include "netparse/answer.h"
+#include "netparse/collector.h"
 #include "netparse/link.h"
 #include "netparse/route.h"
 
@@ -128,7 +129,7 @@ void decodeLinks(benchmark::State& state, const Capture& c) {
 // What listLinks does with the payloads: decode and keep every link.
 void collectLinks(benchmark::State& state, const Capture& c) {
   for (auto _ : state) {
-    LinkCollector collector;
+    ListCollector collector([](Bytes p) { return decodeLinkMessage(p); });
     for (const Buffer& p : c.payloads) collector.add(p);
     Result<std::vector<LinkInfo>> links = std::move(collector).finish({});
     benchmark::DoNotOptimize(links);
@@ -186,7 +187,7 @@ int main(int argc, char** argv) {
                                    [c](benchmark::State& s) { decodeLinks(s, *c); });
     }
     if (what == "links") {
-      benchmark::RegisterBenchmark(("LinkCollector/" + name).c_str(),
+      benchmark::RegisterBenchmark(("listLinks/" + name).c_str(),
                                    [c](benchmark::State& s) { collectLinks(s, *c); });
     }
     if (what == "addrs") {

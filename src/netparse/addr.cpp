@@ -53,19 +53,3 @@ Result<std::optional<AddrInfo>> readAddrMessage(Bytes payload, std::int32_t link
   if (localIp && localIp != addressIp) return {AddrInfo{*localIp, kMaxIpv4Prefix}, {}};
   return {AddrInfo{*addressIp, header->ifa_prefixlen}, {}};
 }
-
-void AddrCollector::add(Bytes payload) {
-  if (decodeError_) return;
-  auto read = readAddrMessage(payload, linkIndex_);
-  if (!read.ok()) {
-    decodeError_ = std::move(read.error);
-    return;
-  }
-  if (read.value) addrs_.push_back(*read.value);
-}
-
-Result<std::vector<AddrInfo>> AddrCollector::finish(const Error& exchangeError) {
-  if (exchangeError && !isInterrupted(exchangeError)) return {{}, exchangeError};
-  if (decodeError_) return {std::move(addrs_), decodeError_};
-  return {std::move(addrs_), exchangeError};
-}

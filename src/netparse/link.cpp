@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "netparse/attributes.h"
@@ -13,92 +15,162 @@
 namespace {
 
 // The kernel ends these strings with a NUL; the last byte is dropped as such.
-std::string withoutLastByte(Bytes value) {
-  if (value.empty()) return {};
-  return std::string(value.begin(), value.end() - 1);
+Bytes withoutLastByte(Bytes value) { return value.empty() ? value : value.first(value.size() - 1); }
+
+constexpr std::uint8_t kVeth[] = {'v', 'e', 't', 'h'};
+
+
+// The last IFLA_INFO_KIND nested in one IFLA_LINKINFO, into kind; kind stays
+// as it was when there is none. false for a malformed list.
+bool readKind(Bytes linkInfo, Bytes& kind) {
+  ByteReader reader(linkInfo);
+  while (reader.remaining() > 0) {
+    std::optional<Attribute> a = takeAttribute(reader);
+    if (!a) return false;
+    if (a->type == IFLA_INFO_KIND) kind = withoutLastByte(a->value);
+  }
+  return true;
 }
 
-// The kind nested in IFLA_LINKINFO; an empty one counts as none.
-Error readKind(Bytes linkInfo, std::string& kind) {
-  return walkAttributes(linkInfo, [&kind](const Attribute& info) -> Error {
-    if (info.type == IFLA_INFO_KIND) {
-      std::string value = withoutLastByte(info.value);
-      kind = value.empty() ? "device" : std::move(value);
-    }
-    return {};
-  });
+// The record a view stands for: an all-zero hardware address counts as
+// none, and an empty kind as "device". The one place where records are made,
+// from a message or from a dump's copy alike.
+LinkInfo recordOf(const LinkView& v) {
+  LinkInfo link;
+  link.index = v.keys.index;
+  link.name.assign(v.name.begin(), v.name.end());
+  link.up = v.up;
+  if (std::any_of(v.hardwareAddress.begin(), v.hardwareAddress.end(), [](std::uint8_t b) { return b != 0; })) {
+    link.hardwareAddress.assign(v.hardwareAddress.begin(), v.hardwareAddress.end());
+  }
+  link.mtu = v.mtu;
+  link.parentIndex = v.keys.parentIndex;
+  if (!v.kind.empty()) link.kind.assign(v.kind.begin(), v.kind.end());
+  link.parentNamespaceId = v.keys.parentNamespaceId;
+  return link;
 }
 
-constexpr std::size_t kUsualLinks = 8;
+// A container's namespace has a few links, whose names, addresses and kinds
+// take a few dozen bytes each: storage of these sizes holds its dump.
+constexpr std::size_t kUsualLinks = 4;
+constexpr std::size_t kUsualBytes = 256;
+
+// The storage of the thread's last dump, emptied. The partner search makes a
+// dump in every namespace it visits and drops it before the next, so the
+// dumps of a run take their storage from here and allocate nothing after
+// the first.
+struct Storage {
+  std::vector<LinkKeys> keys;
+  std::vector<std::uint8_t> bytes;
+};
+thread_local Storage spareStorage;
 
 }  // namespace
 
-Result<LinkInfo> decodeLinkMessage(Bytes payload) {
+Result<LinkView> readLinkMessage(Bytes payload) {
   auto header = readAt<ifinfomsg>(payload);
   if (!header) return {{}, sysError(EINVAL)};
+  LinkView view;
+  view.keys.index = header->ifi_index;
+  view.up = (header->ifi_flags & IFF_UP) != 0;
 
-  LinkInfo link;
-  link.index = header->ifi_index;
-  link.up = (header->ifi_flags & IFF_UP) != 0;
-
-  Error e = walkAttributes(payload.subspan(sizeof(ifinfomsg)), [&](const Attribute& a) -> Error {
-    switch (a.type) {
+  // The walk of takeAttribute itself rather than walkAttributes: this runs
+  // over some fifty attributes a link in every namespace the partner search
+  // visits, and has nothing to stop on but a malformed list. When an
+  // attribute comes twice, the last one counts; a number under 4 bytes is
+  // not taken.
+  ByteReader reader(payload.subspan(sizeof(ifinfomsg)));
+  while (reader.remaining() > 0) {
+    std::optional<Attribute> a = takeAttribute(reader);
+    if (!a) return {{}, sysError(EINVAL)};
+    switch (a->type) {
       case IFLA_IFNAME:
-        link.name = withoutLastByte(a.value);
+        view.name = withoutLastByte(a->value);
         break;
       case IFLA_ADDRESS:
-        if (std::any_of(a.value.begin(), a.value.end(), [](std::uint8_t b) { return b != 0; })) {
-          link.hardwareAddress.assign(a.value.begin(), a.value.end());
-        } else {
-          link.hardwareAddress.clear();
-        }
+        view.hardwareAddress = a->value;
         break;
       case IFLA_MTU:
-        if (auto v = readAt<std::uint32_t>(a.value)) link.mtu = *v;
+        if (auto v = readAt<std::uint32_t>(a->value)) view.mtu = *v;
         break;
       case IFLA_LINK:
-        if (auto v = readAt<std::uint32_t>(a.value)) link.parentIndex = *v;
+        if (auto v = readAt<std::uint32_t>(a->value)) view.keys.parentIndex = *v;
         break;
       case IFLA_LINK_NETNSID:
-        if (auto v = readAt<std::int32_t>(a.value)) link.parentNamespaceId = *v;
+        if (auto v = readAt<std::int32_t>(a->value)) view.keys.parentNamespaceId = *v;
         break;
       case IFLA_LINKINFO:
-        return readKind(a.value, link.kind);
+        if (!readKind(a->value, view.kind)) return {{}, sysError(EINVAL)};
+        break;
       default:
         break;
     }
-    return {};
-  });
-  if (e) return {{}, std::move(e)};
-  return {std::move(link), {}};
-}
-
-void LinkCollector::add(Bytes payload) {
-  if (decodeError_) return;
-  Result<LinkInfo> link = decodeLinkMessage(payload);
-  if (!link.ok()) {
-    decodeError_ = std::move(link.error);
-    links_.clear();
-    return;
   }
-  // A namespace of a container has a few links: one allocation holds them.
-  if (links_.empty()) links_.reserve(kUsualLinks);
-  links_.push_back(std::move(link.value));
+  view.keys.veth = std::equal(view.kind.begin(), view.kind.end(), std::begin(kVeth), std::end(kVeth));
+  return {view, {}};
 }
 
-Result<std::vector<LinkInfo>> LinkCollector::finish(const Error& exchange) && {
-  if (exchange && !isInterrupted(exchange)) return {{}, exchange};
-  if (decodeError_) return {{}, std::move(decodeError_)};
-  return {std::move(links_), exchange};
+Result<LinkInfo> decodeLinkMessage(Bytes payload) {
+  Result<LinkView> view = readLinkMessage(payload);
+  if (!view.ok()) return {{}, std::move(view.error)};
+  return {recordOf(view.value), {}};
 }
 
-void SingleLink::add(Bytes payload) {
-  if (++count_ == 1) first_ = decodeLinkMessage(payload);
+LinkDump::~LinkDump() {
+  if (bytes_.capacity() <= spareStorage.bytes.capacity()) return;
+  keys_.clear();
+  bytes_.clear();
+  spareStorage = {std::move(keys_), std::move(bytes_)};
 }
 
-Result<LinkInfo> SingleLink::finish(const Error& exchange) && {
-  if (exchange) return {{}, exchange};
-  if (count_ == 0) return {{}, sysError(ENODEV)};
-  if (count_ > 1) return {{}, sysError(EINVAL)};
-  return std::move(first_);
+void LinkDump::keep(const LinkView& view) {
+  if (keys_.capacity() == 0) {
+    keys_ = std::move(spareStorage.keys);
+    bytes_ = std::move(spareStorage.bytes);
+    spareStorage = {};
+    keys_.reserve(kUsualLinks);
+    bytes_.reserve(kUsualBytes);
+  }
+  keys_.push_back(view.keys);
+  Rest rest;
+  rest.up = view.up;
+  rest.mtu = view.mtu;
+  // Attribute values are under 64 KiB: their lengths fit.
+  rest.nameLength = static_cast<std::uint32_t>(view.name.size());
+  rest.addressLength = static_cast<std::uint32_t>(view.hardwareAddress.size());
+  rest.kindLength = static_cast<std::uint32_t>(view.kind.size());
+  // One resize and plain copies: this runs for every link of every
+  // namespace the search visits.
+  std::size_t at = bytes_.size();
+  bytes_.resize(at + sizeof rest + view.name.size() + view.hardwareAddress.size() + view.kind.size());
+  std::uint8_t* out = bytes_.data();
+  std::memcpy(out + at, &rest, sizeof rest);
+  at += sizeof rest;
+  for (const Bytes value : {view.name, view.hardwareAddress, view.kind}) {
+    if (!value.empty()) std::memcpy(out + at, value.data(), value.size());
+    at += value.size();
+  }
+}
+
+std::vector<LinkInfo> LinkDump::decodeAll() const {
+  std::vector<LinkInfo> links;
+  links.reserve(keys_.size());
+  ByteReader reader(bytes_);
+  for (const LinkKeys& linkKeys : keys_) {
+    auto rest = reader.read<Rest>();
+    if (!rest) break;
+    LinkView view;
+    view.keys = linkKeys;
+    view.up = rest->up;
+    view.mtu = rest->mtu;
+    auto name = reader.take(rest->nameLength);
+    auto address = reader.take(rest->addressLength);
+    auto kind = reader.take(rest->kindLength);
+    if (!name || !address || !kind) break;
+    view.name = *name;
+    view.hardwareAddress = *address;
+    view.kind = *kind;
+    links.push_back(recordOf(view));
+  }
+  return links;
 }

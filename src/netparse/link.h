@@ -1,9 +1,10 @@
-// Links: the record, its decoder, and what the two link queries make of
-// their answers.
+// Links: the record and its decoder, and the keys that the partner search
+// matches links on, with the dump that keeps them beside its bytes.
 #pragma once
 
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -34,31 +35,67 @@ struct LinkInfo {
 // the last one counts.
 Result<LinkInfo> decodeLinkMessage(Bytes payload);
 
-// What listLinks makes of the payloads of its dump, apart from the socket:
-// fed each payload in order, then told how the exchange ended. The first
-// decoding failure is kept and later payloads are not decoded.
-class LinkCollector {
- public:
-  void add(Bytes payload);
-  // An exchange error other than the interruption gives no links and that
-  // error; else a decoding failure gives no links and its error; else the
-  // links, with the interruption error when the dump was interrupted.
-  Result<std::vector<LinkInfo>> finish(const Error& exchange) &&;
-
- private:
-  std::vector<LinkInfo> links_;
-  Error decodeError_;
+// What the partner search matches a link on: the fields of these names that
+// decodeLinkMessage gives, and whether its kind is "veth".
+struct LinkKeys {
+  std::int32_t index = 0;
+  bool veth = false;
+  std::uint32_t parentIndex = 0;
+  std::optional<std::int32_t> parentNamespaceId;
 };
 
-// What linkByIndex makes of the payloads of its lookup: any exchange error;
-// else ENODEV when no link message came, EINVAL when more than one came, or
-// the decoding of the one that came.
-class SingleLink {
+// One link message as read, before anything is copied: the keys, and views
+// into the payload of what the whole record is made of. Valid only as long
+// as the payload.
+struct LinkView {
+  LinkKeys keys;
+  bool up = false;
+  std::uint32_t mtu = 0;
+  Bytes name;             // IFLA_IFNAME without its last byte
+  Bytes hardwareAddress;  // IFLA_ADDRESS as it came
+  Bytes kind;             // IFLA_INFO_KIND without its last byte
+};
+
+// Reads one RTM_NEWLINK payload without copying or allocating anything.
+// decodeLinkMessage is this reading made into a record, so the two fail
+// (EINVAL) on the same payloads and agree on every field.
+Result<LinkView> readLinkMessage(Bytes payload);
+
+// A link dump kept as it came: the keys of every link, and a copy of what
+// the whole records are made of (name, hardware address, kind; a few dozen
+// bytes a link where its message has some 1.5 KB), from which they are made
+// only when asked, so that a namespace where the search finds nothing costs
+// no records. The collector of the dump fills it through keep().
+class LinkDump {
  public:
-  void add(Bytes payload);
-  Result<LinkInfo> finish(const Error& exchange) &&;
+  LinkDump() = default;
+  LinkDump(LinkDump&&) noexcept = default;
+  LinkDump& operator=(LinkDump&&) noexcept = default;
+  LinkDump(const LinkDump&) = delete;
+  LinkDump& operator=(const LinkDump&) = delete;
+  // Its storage is kept for the next dump of the thread.
+  ~LinkDump();
+
+  // One entry per link, in the kernel's order.
+  std::span<const LinkKeys> keys() const { return keys_; }
+
+  // Every link in full, in the order of keys(): what decodeLinkMessage gives
+  // for each message of the dump.
+  std::vector<LinkInfo> decodeAll() const;
+
+  // Keeps one link, copying what it needs of view.
+  void keep(const LinkView& view);
 
  private:
-  int count_ = 0;
-  Result<LinkInfo> first_;
+  // What bytes_ holds for each link, in front of its name, hardware address
+  // and kind.
+  struct Rest {
+    bool up = false;
+    std::uint32_t mtu = 0;
+    std::uint32_t nameLength = 0;
+    std::uint32_t addressLength = 0;
+    std::uint32_t kindLength = 0;
+  };
+  std::vector<LinkKeys> keys_;
+  std::vector<std::uint8_t> bytes_;
 };

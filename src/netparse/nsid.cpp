@@ -20,14 +20,3 @@ Result<std::int32_t> decodeNamespaceIdMessage(Bytes payload) {
   if (!id) return {0, sysError(EINVAL)};
   return {*id, {}};
 }
-
-void SingleNamespaceId::add(Bytes payload) {
-  if (++count_ == 1) first_ = decodeNamespaceIdMessage(payload);
-}
-
-Result<std::int32_t> SingleNamespaceId::finish(const Error& exchange) && {
-  if (exchange) return {0, exchange};
-  if (count_ == 0) return {0, sysError(ENODATA)};
-  if (count_ > 1) return {0, sysError(EINVAL)};
-  return std::move(first_);
-}

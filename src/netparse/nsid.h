@@ -15,16 +15,3 @@ inline constexpr std::int32_t kNoNamespaceId = -1;
 // for its header, the attribute list is malformed, or NETNSA_NSID is missing
 // or under 4 bytes.
 Result<std::int32_t> decodeNamespaceIdMessage(Bytes payload);
-
-// What namespaceIdOf makes of its answer: any exchange error; else ENODATA
-// when no message came, EINVAL when more than one came, or the decoding of
-// the one that came.
-class SingleNamespaceId {
- public:
-  void add(Bytes payload);
-  Result<std::int32_t> finish(const Error& exchange) &&;
-
- private:
-  int count_ = 0;
-  Result<std::int32_t> first_;
-};

@@ -107,23 +107,3 @@ Result<std::optional<RouteInfo>> decodeRouteMessage(Bytes payload) {
   if (walked) return {{}, walked};
   return {route, {}};
 }
-
-void RouteCollector::add(Bytes payload) {
-  if (decodeError_) return;
-  auto decoded = decodeRouteMessage(payload);
-  if (!decoded.ok()) {
-    // Nothing collected can be handed out any more; let it go now.
-    decodeError_ = std::move(decoded.error);
-    routes_.clear();
-    return;
-  }
-  if (decoded.value) routes_.push_back(*decoded.value);
-}
-
-Result<std::vector<RouteInfo>> RouteCollector::finish(const Error& exchangeError) {
-  if (exchangeError && !isInterrupted(exchangeError)) return {{}, exchangeError};
-  if (decodeError_) return {{}, decodeError_};
-  // Every route of an interrupted dump existed at some moment of it; the
-  // caller shows them and says that the whole may be inconsistent.
-  return {std::move(routes_), exchangeError};
-}

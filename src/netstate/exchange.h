@@ -9,7 +9,6 @@
 
 #include "netparse/answer.h"
 #include "base/bytes.h"
-#include "base/function_ref.h"
 #include "base/error.h"
 
 // How long each send and each receive may wait.
@@ -39,8 +38,21 @@ struct Exchanged {
 Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
                             std::chrono::milliseconds timeout = kExchangeTimeout);
 
-// The exchange as the queries take it, so that a test can stand in for the kernel.
-using ExchangeRef = FunctionRef<Exchanged(std::span<std::uint8_t> request, Answer::PayloadSink onPayload)>;
+// The exchange as the queries make it, so that a test can stand in for the
+// kernel: SocketExchange is the real one.
+class Exchange {
+ public:
+  virtual ~Exchange() = default;
+  // What rtnetlinkExchange does, with its default time-out.
+  virtual Exchanged run(std::span<std::uint8_t> request, Answer::PayloadSink onPayload) = 0;
+};
+
+class SocketExchange final : public Exchange {
+ public:
+  Exchanged run(std::span<std::uint8_t> request, Answer::PayloadSink onPayload) override {
+    return rtnetlinkExchange(request, onPayload);
+  }
+};
 
 // How often a query is made again: a dump that ends interrupted (it may lack
 // what changed meanwhile), up to this many attempts in all, the last one's
@@ -56,20 +68,14 @@ enum class Repeat { lookup, dump };  // a lookup is never repeated for an interr
 // gives what the collector finishes with. Each repetition starts with a new
 // collector, so nothing of a lost or interrupted answer is kept.
 template <class MakeCollector>
-auto runQuery(ExchangeRef exchange, std::span<std::uint8_t> request, Repeat repeat,
-              MakeCollector makeCollector) {
+auto runQuery(Exchange& exchange, std::span<std::uint8_t> request, Repeat repeat, MakeCollector makeCollector) {
   int interrupted = 0;
   int regrown = 0;
   for (;;) {
     auto collector = makeCollector();
-    Exchanged e = exchange(request, [&collector](Bytes payload) { collector.add(payload); });
+    Exchanged e = exchange.run(request, [&collector](Bytes payload) { collector.add(payload); });
     if (e.tooLarge && regrown++ < kRegrowAttempts) continue;
     if (repeat == Repeat::dump && isInterrupted(e.error) && ++interrupted < kDumpAttempts) continue;
     return std::move(collector).finish(e.error);
   }
 }
-
-// The real exchange as an object an ExchangeRef can refer to: the queries' default.
-inline constexpr auto kKernelExchange = [](std::span<std::uint8_t> request, Answer::PayloadSink onPayload) {
-  return rtnetlinkExchange(request, onPayload);
-};

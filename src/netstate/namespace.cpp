@@ -74,6 +74,7 @@ Result<std::vector<std::string>> drainEntries(FunctionRef<long(std::span<std::ui
   // As large as the directories that crowded hosts have, so that one read
   // usually takes the whole directory and a second one sees its end.
   constexpr std::size_t kBufferSize = 65536;
+  constexpr std::size_t kMinRecord = 24;  // the header, one name byte and its NUL, aligned to 8
   alignas(8) thread_local std::array<std::uint8_t, kBufferSize> buffer;
   Result<std::vector<std::string>> result;
   for (;;) {
@@ -87,6 +88,10 @@ Result<std::vector<std::string>> drainEntries(FunctionRef<long(std::span<std::ui
     // its open in the scan fails and skips it. A stat of each entry would
     // cost one more call per entry for every veth link.
     const Bytes filled(buffer.data(), std::min(static_cast<std::size_t>(n), buffer.size()));
+    // Room for as many names as the bytes can hold (a record takes at least
+    // kMinRecord), so that the list is not moved as it grows: it is made
+    // again for every veth link.
+    result.value.reserve(result.value.size() + filled.size() / kMinRecord);
     if (Error e = appendEntryNames(filled, result.value)) return {{}, e};
   }
   std::sort(result.value.begin(), result.value.end());

@@ -20,8 +20,8 @@
 // one, all of it too (each record existed at some moment of the dump), and
 // the interruption is told to outcome. Any other failure is told and leaves
 // nothing. what() names the listing for the message; it is called only then.
-template <class T, class What>
-std::vector<T> shown(Result<std::vector<T>> listed, Outcome& outcome, What what) {
+template <class List, class What>
+List shown(Result<List> listed, Outcome& outcome, What what) {
   if (listed.ok()) return std::move(listed.value);
   outcome.leftOut(what(), listed.error);
   if (isInterrupted(listed.error)) return std::move(listed.value);

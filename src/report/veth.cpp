@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -68,7 +69,7 @@ class ParentCheck {
   ParentCheck(Kernel& kernel, Outcome& outcome, NamespaceHandle entered, NamespaceHandle origNS)
       : kernel_(kernel), outcome_(outcome), entered_(entered), origNS_(origNS) {}
 
-  bool parentInStart(const LinkInfo& candidate, const LinkInfo& link, std::string_view entry) {
+  bool parentInStart(const LinkKeys& candidate, const LinkInfo& link, std::string_view entry) {
     if (!candidate.parentNamespaceId) {
       // The parent lives beside the candidate, in the entered namespace.
       auto same = kernel_.sameNamespace(entered_, origNS_);
@@ -97,13 +98,18 @@ class ParentCheck {
 // Runs with the thread inside the namespace of entry.
 bool reportFromInside(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link,
                       const std::string& entry, NamespaceHandle nsHandle, NamespaceHandle origNS) {
-  auto remoteLinks = shown(kernel.listLinks(), outcome, [&] { return "links" + whereText(entry); });
+  // Most namespaces visited do not hold the partner: the match reads only
+  // the keys of their links, and the links are decoded whole, from the same
+  // dump, only where it is found.
+  const LinkDump dump = shown(kernel.listLinkKeys(), outcome, [&] { return "links" + whereText(entry); });
   ParentCheck check(kernel, outcome, nsHandle, origNS);
-  const auto rl = std::find_if(remoteLinks.begin(), remoteLinks.end(), [&](const LinkInfo& l) {
-    return l.kind == "veth" && l.parentIndex == static_cast<std::uint32_t>(link.index) &&
-           check.parentInStart(l, link, entry);
+  const std::span<const LinkKeys> keys = dump.keys();
+  const auto match = std::find_if(keys.begin(), keys.end(), [&](const LinkKeys& k) {
+    return k.veth && k.parentIndex == static_cast<std::uint32_t>(link.index) && check.parentInStart(k, link, entry);
   });
-  if (rl == remoteLinks.end()) return false;
+  if (match == keys.end()) return false;
+  const std::vector<LinkInfo> remoteLinks = dump.decodeAll();
+  const LinkInfo* rl = &remoteLinks[static_cast<std::size_t>(match - keys.begin())];
 
   const bool terminal = out.terminal();
   const std::string shownEntry = safeName(entry, terminal);

@@ -5,7 +5,9 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
+#include "netparse/collector.h"
 #include "netparse/netlink_builders.h"
 
 using namespace nlb;
@@ -117,7 +119,10 @@ TEST(ReadAddrMessage, EveryPrefixIsSafe) {
   EXPECT_EQ(text(readAddrMessage(whole, kLink).value), "10.0.0.1/32");
 }
 
-TEST(AddrCollector, ListingRules) {
+// The listing keeps the addresses of its link, in order, and nothing of
+// other links; a malformed message fails it whatever link it names. The
+// rule for errors is the collector's (collector_test.cpp).
+TEST(AddrListing, TheLinksOwnAddressesInOrder) {
   const V first = cat({ifaddr(AF_INET, 24, kLink), attr(IFA_ADDRESS, ip(192, 168, 1, 10))});
   const V second = cat({ifaddr(AF_INET, 24, kLink), attr(IFA_ADDRESS, ip(192, 168, 1, 11))});
   const V elsewhere = cat({ifaddr(AF_INET, 8, kLink + 1), attr(IFA_ADDRESS, ip(10, 0, 0, 1))});
@@ -125,33 +130,22 @@ TEST(AddrCollector, ListingRules) {
   struct Case {
     const char* why;
     std::vector<V> payloads;
-    Error exchange;
     std::vector<std::string> want;
     int sys;
-    std::string errText;
   };
   const Case cases[] = {
-      {"the link's addresses in order", {first, elsewhere, second}, Error{},
-       {"192.168.1.10/24", "192.168.1.11/24"}, 0, ""},
-      {"nothing on the link", {elsewhere}, Error{}, {}, 0, ""},
-      {"interrupted keeps what came", {first, second}, interruptedError(),
-       {"192.168.1.10/24", "192.168.1.11/24"}, 0, std::string(kInterruptedText)},
-      {"a malformed message ends the listing", {first, torn, second}, Error{},
-       {"192.168.1.10/24"}, EINVAL, ""},
-      {"malformed wins over interrupted", {first, torn}, interruptedError(),
-       {"192.168.1.10/24"}, EINVAL, ""},
-      {"exchange failure drops everything", {first, second}, sysError(EAGAIN), {}, EAGAIN, ""},
-      {"exchange failure wins over malformed", {first, torn}, sysError(EPERM), {}, EPERM, ""},
+      {"the link's addresses in order", {first, elsewhere, second}, {"192.168.1.10/24", "192.168.1.11/24"}, 0},
+      {"nothing on the link", {elsewhere}, {}, 0},
+      {"a malformed message of another link fails the listing", {first, torn, second}, {}, EINVAL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    AddrCollector collector(kLink);
+    ListCollector collector([](Bytes p) { return readAddrMessage(p, kLink); });
     for (const V& p : c.payloads) collector.add(p);
-    auto r = collector.finish(c.exchange);
+    auto r = std::move(collector).finish({});
     std::vector<std::string> got;
     for (const AddrInfo& a : r.value) got.push_back(text(a));
     EXPECT_EQ(got, c.want);
     EXPECT_EQ(r.error.sys, c.sys);
-    EXPECT_EQ(r.error.text, c.errText);
   }
 }

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "netparse/collector.h"
 #include "netparse/netlink_builders.h"
 
 using namespace nlb;
@@ -36,6 +37,21 @@ V vethMessage() {
               attr(IFLA_OPERSTATE, {6})});
 }
 
+// The partner search matches on the keys of the reading that the record is
+// made from; they must be the record's fields, and "veth" its kind.
+void expectKeysAgree(const V& message) {
+  Result<LinkInfo> whole = decodeLinkMessage(message);
+  Result<LinkView> view = readLinkMessage(message);
+  ASSERT_EQ(view.ok(), whole.ok());
+  EXPECT_EQ(view.error.sys, whole.error.sys);
+  if (!whole.ok()) return;
+  const LinkKeys& keys = view.value.keys;
+  EXPECT_EQ(keys.index, whole.value.index);
+  EXPECT_EQ(keys.veth, whole.value.kind == "veth");
+  EXPECT_EQ(keys.parentIndex, whole.value.parentIndex);
+  EXPECT_EQ(keys.parentNamespaceId, whole.value.parentNamespaceId);
+}
+
 TEST(DecodeLinkMessage, RealisticVethEnd) {
   Result<LinkInfo> r = decodeLinkMessage(vethMessage());
   ASSERT_TRUE(r.ok()) << r.error.sys;
@@ -46,6 +62,7 @@ TEST(DecodeLinkMessage, RealisticVethEnd) {
   EXPECT_EQ(r.value.mtu, 1500u);
   EXPECT_EQ(r.value.parentIndex, 9u);
   EXPECT_EQ(r.value.kind, "veth");
+  expectKeysAgree(vethMessage());
 }
 
 TEST(DecodeLinkMessage, FieldsFromTheirAttributes) {
@@ -95,6 +112,19 @@ TEST(DecodeLinkMessage, FieldsFromTheirAttributes) {
        {10, "", false, {}, 0, 0, "device", std::nullopt}},
       {"negative ifi_index is kept as sent", ifinfo(-3),
        {-3, "", false, {}, 0, 0, "device", std::nullopt}},
+      {"the kind's last byte is dropped whatever it is",
+       cat({ifinfo(11), nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND, {'v', 'e', 't', 'h', '!'})})}),
+       {11, "", false, {}, 0, 0, "veth", std::nullopt}},
+      {"a shorter kind is not veth", cat({ifinfo(11), nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND, cstr("vet"))})}),
+       {11, "", false, {}, 0, 0, "vet", std::nullopt}},
+      {"of two kinds the last counts, in another LINKINFO too",
+       cat({ifinfo(12), nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND, cstr("veth"))}),
+            nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND, cstr("ifb"))})}),
+       {12, "", false, {}, 0, 0, "ifb", std::nullopt}},
+      {"a LINKINFO without a kind leaves the kind before it",
+       cat({ifinfo(12), nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND, cstr("veth"))}),
+            nest(IFLA_LINKINFO, {attr(IFLA_INFO_DATA, u32(1))})}),
+       {12, "", false, {}, 0, 0, "veth", std::nullopt}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -108,6 +138,7 @@ TEST(DecodeLinkMessage, FieldsFromTheirAttributes) {
     EXPECT_EQ(r.value.parentIndex, c.want.parentIndex);
     EXPECT_EQ(r.value.kind, c.want.kind);
     EXPECT_EQ(r.value.parentNamespaceId, c.want.parentNamespaceId);
+    expectKeysAgree(c.message);
   }
 }
 
@@ -134,12 +165,14 @@ TEST(DecodeLinkMessage, MalformedIsInvalid) {
     Result<LinkInfo> r = decodeLinkMessage(c.message);
     EXPECT_EQ(r.error.sys, EINVAL);
     EXPECT_EQ(r.value.name, "");  // nothing of a failed decoding comes out
+    expectKeysAgree(c.message);
   }
 }
 
-// Every cut of a good message either decodes or fails with EINVAL, and no
-// length read from the bytes is trusted (the sanitizer build checks reads).
-TEST(DecodeLinkMessage, EveryPrefixDecodesOrFails) {
+// Every cut of a good message either decodes or fails with EINVAL, its keys
+// alike, and no length read from the bytes is trusted (the sanitizer build
+// checks reads).
+TEST(DecodeLinkMessage, EveryPrefixDecodesOrFailsWithItsKeys) {
   const V whole = vethMessage();
   for (std::size_t n = 0; n <= whole.size(); ++n) {
     SCOPED_TRACE(n);
@@ -153,6 +186,7 @@ TEST(DecodeLinkMessage, EveryPrefixDecodesOrFails) {
       EXPECT_GE(n, sizeof(ifinfomsg));
       EXPECT_EQ(r.value.index, 5);
     }
+    expectKeysAgree(part);
   }
   EXPECT_TRUE(decodeLinkMessage(whole).ok());
 }
@@ -168,67 +202,77 @@ std::vector<std::string> names(const std::vector<LinkInfo>& links) {
   return out;
 }
 
-TEST(LinkCollector, WhatTheListingGives) {
+// The listing keeps every link of its dump, in order; the rule for errors
+// is the collector's (collector_test.cpp).
+TEST(LinkListing, EveryLinkInArrivalOrder) {
+  struct Case {
+    const char* why;
+    std::vector<V> payloads;
+    std::vector<std::string> links;
+    int sys;
+  };
+  const Case cases[] = {
+      {"links in arrival order", {link(1, "lo"), link(2, "eth0"), link(3, "eth1")}, {"lo", "eth0", "eth1"}, 0},
+      {"a link that does not decode fails the listing", {link(1, "lo"), kBroken}, {}, EINVAL},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    ListCollector collector([](Bytes p) { return decodeLinkMessage(p); });
+    for (const V& p : c.payloads) collector.add(p);
+    Result<std::vector<LinkInfo>> r = std::move(collector).finish({});
+    EXPECT_EQ(names(r.value), c.links);
+    EXPECT_EQ(r.error.sys, c.sys);
+  }
+}
+
+// The dump of the partner search keeps each link's keys and a copy of its
+// values by the collector's rule, and makes the records, as listLinks would,
+// on request.
+TEST(LinkDump, KeepsTheDumpForTheWholeDecoding) {
+  const V veth = cat({ifinfo(2, IFF_UP), attr(IFLA_IFNAME, cstr("eth0")), attr(IFLA_LINK, u32(7)),
+                      attr(IFLA_LINK_NETNSID, i32(0)), nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND, cstr("veth"))})});
+  // Values of odd lengths, so that what is kept after them starts unaligned.
+  const V odd = cat({ifinfo(3), attr(IFLA_IFNAME, cstr("ifb1")), attr(IFLA_ADDRESS, {1, 2, 3}),
+                     nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND, cstr("ifb"))})});
   struct Case {
     const char* why;
     std::vector<V> payloads;
     Error exchange;
     std::vector<std::string> links;
     int sys;
-    std::string text;
   };
   const Case cases[] = {
-      {"links in arrival order", {link(1, "lo"), link(2, "eth0")}, {}, {"lo", "eth0"}, 0, ""},
-      {"an empty dump", {}, {}, {}, 0, ""},
-      {"one bad message fails the listing", {link(1, "lo"), kBroken, link(3, "eth1")}, {}, {},
-       EINVAL, ""},
-      {"exchange error comes before a decoding error", {kBroken}, sysError(EPERM), {}, EPERM,
-       ""},
-      {"exchange error drops the links received", {link(1, "lo")}, sysError(EAGAIN), {}, EAGAIN,
-       ""},
-      {"interrupted dump keeps its links", {link(1, "lo"), link(2, "eth0")}, interruptedError(),
-       {"lo", "eth0"}, 0, "results may be incomplete or inconsistent"},
-      {"decoding error comes before the interruption", {link(1, "lo"), kBroken},
-       interruptedError(), {}, EINVAL, ""},
+      {"every link, keys and records alike", {link(1, "lo"), veth, odd, vethMessage()}, {},
+       {"lo", "eth0", "ifb1", "veth0"}, 0},
+      {"an empty dump", {}, {}, {}, 0},
+      {"a link that does not decode leaves nothing", {link(1, "lo"), kBroken, veth}, {}, {}, EINVAL},
+      {"an interrupted dump keeps its links", {link(1, "lo"), veth}, interruptedError(), {"lo", "eth0"}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    LinkCollector collector;
+    ListCollector<decltype(&readLinkMessage), LinkDump> collector(readLinkMessage);
     for (const V& p : c.payloads) collector.add(p);
-    Result<std::vector<LinkInfo>> r = std::move(collector).finish(c.exchange);
-    EXPECT_EQ(names(r.value), c.links);
+    Result<LinkDump> r = std::move(collector).finish(c.exchange);
     EXPECT_EQ(r.error.sys, c.sys);
-    EXPECT_EQ(r.error.text, c.text);
+    const std::vector<LinkInfo> all = r.value.decodeAll();
+    EXPECT_EQ(names(all), c.links);
+    ASSERT_EQ(r.value.keys().size(), all.size());
+    for (std::size_t i = 0; i < all.size(); ++i) {
+      SCOPED_TRACE(i);
+      const Result<LinkInfo> one = decodeLinkMessage(c.payloads[i]);
+      EXPECT_EQ(all[i].index, one.value.index);
+      EXPECT_EQ(all[i].name, one.value.name);
+      EXPECT_EQ(all[i].up, one.value.up);
+      EXPECT_EQ(all[i].hardwareAddress, one.value.hardwareAddress);
+      EXPECT_EQ(all[i].mtu, one.value.mtu);
+      EXPECT_EQ(all[i].kind, one.value.kind);
+      const LinkKeys& k = r.value.keys()[i];
+      EXPECT_EQ(k.index, one.value.index);
+      EXPECT_EQ(k.veth, one.value.kind == "veth");
+      EXPECT_EQ(k.parentIndex, one.value.parentIndex);
+      EXPECT_EQ(k.parentNamespaceId, one.value.parentNamespaceId);
+    }
   }
-}
-
-TEST(SingleLink, OnlyExactlyOneLinkIsAnAnswer) {
-  struct Case {
-    const char* why;
-    std::vector<V> payloads;
-    Error exchange;
-    int sys;
-    std::string name;
-  };
-  const Case cases[] = {
-      {"one link", {link(3, "eth0")}, Error{}, 0, "eth0"},
-      {"no link message", {}, Error{}, ENODEV, ""},
-      {"two link messages", {link(3, "eth0"), link(4, "eth1")}, Error{}, EINVAL, ""},
-      {"the one message does not decode", {kBroken}, Error{}, EINVAL, ""},
-      {"kernel refused the lookup", {}, sysError(ENODEV), ENODEV, ""},
-      {"exchange failed after the link came", {link(3, "eth0")}, sysError(EAGAIN), EAGAIN, ""},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    SingleLink single;
-    for (const V& p : c.payloads) single.add(p);
-    Result<LinkInfo> r = std::move(single).finish(c.exchange);
-    EXPECT_EQ(r.error.sys, c.sys);
-    EXPECT_EQ(r.value.name, c.name);
-  }
-  SingleLink interrupted;
-  interrupted.add(link(3, "eth0"));
-  EXPECT_TRUE(isInterrupted(std::move(interrupted).finish(interruptedError()).error));
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 
 #include <cerrno>
 #include <string>
+#include <vector>
 
+#include "netparse/collector.h"
 #include "netparse/netlink_builders.h"
 
 using namespace nlb;
@@ -199,7 +201,9 @@ TEST(DecodeRouteMessage, EveryPrefixIsSafe) {
   }
 }
 
-TEST(RouteCollector, ListingRules) {
+// The listing keeps the main table's IPv4 routes, in order, and skips the
+// rest; the rule for errors is the collector's (collector_test.cpp).
+TEST(RouteListing, MainTableRoutesInArrivalOrder) {
   const V first = cat({mainHeader(0), attr(RTA_GATEWAY, ip(192, 168, 1, 1)), attr(RTA_OIF, u32(2))});
   const V second = cat({mainHeader(24), attr(RTA_DST, ip(192, 168, 1, 0)), attr(RTA_OIF, u32(2))});
   const V local = cat({rtmsgHeader(AF_INET, 32, RT_TABLE_LOCAL), attr(RTA_DST, ip(127, 0, 0, 1))});
@@ -207,33 +211,23 @@ TEST(RouteCollector, ListingRules) {
   struct Case {
     const char* why;
     std::vector<V> payloads;
-    Error exchange;
     std::vector<std::string> want;
     int sys;
-    std::string errText;
   };
   const Case cases[] = {
-      {"routes in arrival order", {second, local, first}, Error{},
-       {"192.168.1.0/24 oif 2", "0.0.0.0/0 via 192.168.1.1 oif 2"}, 0, ""},
-      {"an empty main table", {local}, Error{}, {}, 0, ""},
-      {"an interrupted dump keeps its routes beside the error", {first, second}, interruptedError(),
-       {"0.0.0.0/0 via 192.168.1.1 oif 2", "192.168.1.0/24 oif 2"}, 0, std::string(kInterruptedText)},
-      {"a decoding error drops the routes before and after it", {first, bad, second}, Error{}, {},
-       EINVAL, ""},
-      {"decoding error wins over interruption", {first, bad}, interruptedError(), {}, EINVAL, ""},
-      {"exchange error wins over decoding error", {first, bad}, sysError(EAGAIN), {}, EAGAIN, ""},
-      {"exchange error with routes received", {first}, textError("Wrong Seq nr 8, expected 7"), {},
-       0, "Wrong Seq nr 8, expected 7"},
+      {"routes in arrival order", {second, local, first},
+       {"192.168.1.0/24 oif 2", "0.0.0.0/0 via 192.168.1.1 oif 2"}, 0},
+      {"an empty main table", {local}, {}, 0},
+      {"a malformed route fails the listing", {first, bad, second}, {}, EINVAL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    RouteCollector collector;
+    ListCollector collector([](Bytes p) { return decodeRouteMessage(p); });
     for (const V& p : c.payloads) collector.add(p);
-    auto r = collector.finish(c.exchange);
+    auto r = std::move(collector).finish({});
     std::vector<std::string> got;
     for (const RouteInfo& route : r.value) got.push_back(text(route));
     EXPECT_EQ(got, c.want);
     EXPECT_EQ(r.error.sys, c.sys);
-    EXPECT_EQ(r.error.text, c.errText);
   }
 }

@@ -1,5 +1,5 @@
-// How the queries repeat an exchange: a fake stands in for the kernel and
-// plays one scripted answer per attempt.
+// The queries of SystemKernel: over a fake exchange that plays one scripted
+// answer per attempt, and a few over the real kernel.
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <linux/if_addr.h>
@@ -17,7 +17,7 @@
 #include "netparse/nsid.h"
 #include "netparse/requests.h"
 #include "netstate/exchange.h"
-#include "netstate/queries.h"
+#include "netstate/kernel.h"
 
 using namespace nlb;
 
@@ -30,10 +30,10 @@ struct Attempt {
 
 // Plays attempts in order, one per exchange; past the script every exchange
 // fails, so a query that asks once too often shows it.
-class FakeKernel {
+class FakeExchange final : public Exchange {
  public:
-  explicit FakeKernel(std::vector<Attempt> script) : script_(std::move(script)) {}
-  Exchanged operator()(std::span<std::uint8_t> /*request*/, Answer::PayloadSink onPayload) {
+  explicit FakeExchange(std::vector<Attempt> script) : script_(std::move(script)) {}
+  Exchanged run(std::span<std::uint8_t> /*request*/, Answer::PayloadSink onPayload) override {
     const std::size_t at = calls_++;
     if (at >= script_.size()) return {sysError(ENOTRECOVERABLE)};
     for (const V& p : script_[at].payloads) onPayload(p);
@@ -67,84 +67,109 @@ std::vector<std::string> names(const std::vector<LinkInfo>& links) {
 TEST(Query, InterruptedDumpIsMadeAgain) {
   // Each later attempt sees a state that has moved on; only the answer of the
   // attempt that is taken may show, never a mix.
-  FakeKernel twice({{{link(1, "lo"), link(2, "old")}, kInterrupted},
+  FakeExchange twice({{{link(1, "lo"), link(2, "old")}, kInterrupted},
                     {{link(1, "lo")}, kInterrupted},
                     {{link(1, "lo"), link(3, "new")}, kWhole}});
-  auto links = listLinks(twice);
+  auto links = SystemKernel(twice).listLinks();
   EXPECT_TRUE(links.ok());
   EXPECT_EQ(names(links.value), (std::vector<std::string>{"lo", "new"}));
   EXPECT_EQ(twice.calls(), 3);
 
   std::vector<Attempt> always(4, Attempt{{link(1, "lo")}, kInterrupted});
   always.back().payloads.push_back(link(2, "eth0"));
-  FakeKernel four(always);
-  links = listLinks(four);
+  FakeExchange four(always);
+  links = SystemKernel(four).listLinks();
   EXPECT_EQ(four.calls(), kDumpAttempts);
   EXPECT_TRUE(isInterrupted(links.error));
   EXPECT_EQ(names(links.value), (std::vector<std::string>{"lo", "eth0"}));  // the last attempt's
 }
 
 TEST(Query, EveryDumpRepeatsAndKeepsTheLastAttemptAfterFourInterruptions) {
-  FakeKernel addrsThenWhole({{{address(2, 1)}, kInterrupted}, {{address(2, 2), address(3, 9)}, kWhole}});
+  FakeExchange addrsThenWhole({{{address(2, 1)}, kInterrupted}, {{address(2, 2), address(3, 9)}, kWhole}});
   LinkInfo eth;
   eth.index = 2;
-  auto addrs = listAddrs(eth, addrsThenWhole);
+  auto addrs = SystemKernel(addrsThenWhole).listAddrs(eth);
   ASSERT_TRUE(addrs.ok());
   ASSERT_EQ(addrs.value.size(), 1U);
   EXPECT_EQ(addrs.value[0].address[3], 2);
 
-  FakeKernel addrsAlways(std::vector<Attempt>(4, Attempt{{address(2, 1)}, kInterrupted}));
-  addrs = listAddrs(eth, addrsAlways);
+  FakeExchange addrsAlways(std::vector<Attempt>(4, Attempt{{address(2, 1)}, kInterrupted}));
+  addrs = SystemKernel(addrsAlways).listAddrs(eth);
   EXPECT_EQ(addrsAlways.calls(), kDumpAttempts);
   EXPECT_TRUE(isInterrupted(addrs.error));
   EXPECT_EQ(addrs.value.size(), 1U);
 
-  FakeKernel routesThenWhole({{{route(1)}, kInterrupted}, {{route(2)}, kWhole}});
-  auto routes = listRoutes(routesThenWhole);
+  FakeExchange routesThenWhole({{{route(1)}, kInterrupted}, {{route(2)}, kWhole}});
+  auto routes = SystemKernel(routesThenWhole).listRoutes();
   ASSERT_TRUE(routes.ok());
   ASSERT_EQ(routes.value.size(), 1U);
   EXPECT_EQ(routes.value[0].dst[2], 2);
 
-  FakeKernel routesAlways(std::vector<Attempt>(4, Attempt{{route(1)}, kInterrupted}));
-  routes = listRoutes(routesAlways);
+  FakeExchange routesAlways(std::vector<Attempt>(4, Attempt{{route(1)}, kInterrupted}));
+  routes = SystemKernel(routesAlways).listRoutes();
   EXPECT_EQ(routesAlways.calls(), kDumpAttempts);
   EXPECT_TRUE(isInterrupted(routes.error));
   EXPECT_EQ(routes.value.size(), 1U);
 }
 
 TEST(Query, LookupsAreNotRepeatedForAnInterruption) {
-  FakeKernel once({{{link(3, "eth0")}, kInterrupted}, {{link(3, "eth0")}, kWhole}});
-  EXPECT_TRUE(isInterrupted(linkByIndex(3, once).error));
+  FakeExchange once({{{link(3, "eth0")}, kInterrupted}, {{link(3, "eth0")}, kWhole}});
+  EXPECT_TRUE(isInterrupted(SystemKernel(once).linkByIndex(3).error));
   EXPECT_EQ(once.calls(), 1);
 
-  FakeKernel nsid({{{}, kInterrupted}});
-  EXPECT_TRUE(isInterrupted(namespaceIdOf(5, nsid).error));
+  FakeExchange nsid({{{}, kInterrupted}});
+  EXPECT_TRUE(isInterrupted(SystemKernel(nsid).namespaceIdOf(5).error));
   EXPECT_EQ(nsid.calls(), 1);
 }
 
 TEST(Query, AnswerLostToATooLargeDatagramIsAskedForAgain) {
   // The records of the lost answer are dropped: nothing is listed twice.
-  FakeKernel grows({{{link(1, "lo")}, kTooLarge}, {{link(1, "lo"), link(2, "big0")}, kWhole}});
-  auto links = listLinks(grows);
+  FakeExchange grows({{{link(1, "lo")}, kTooLarge}, {{link(1, "lo"), link(2, "big0")}, kWhole}});
+  auto links = SystemKernel(grows).listLinks();
   EXPECT_TRUE(links.ok());
   EXPECT_EQ(names(links.value), (std::vector<std::string>{"lo", "big0"}));
 
-  FakeKernel lookup({{{}, kTooLarge}, {{link(2, "big0")}, kWhole}});
-  auto one = linkByIndex(2, lookup);
+  FakeExchange lookup({{{}, kTooLarge}, {{link(2, "big0")}, kWhole}});
+  auto one = SystemKernel(lookup).linkByIndex(2);
   EXPECT_TRUE(one.ok());
   EXPECT_EQ(one.value.name, "big0");
 
   // The state may keep growing; after a few tries the loss is the answer.
-  FakeKernel never(std::vector<Attempt>(1 + kRegrowAttempts, Attempt{{link(1, "lo")}, kTooLarge}));
-  links = listLinks(never);
+  FakeExchange never(std::vector<Attempt>(1 + kRegrowAttempts, Attempt{{link(1, "lo")}, kTooLarge}));
+  links = SystemKernel(never).listLinks();
   EXPECT_EQ(never.calls(), 1 + kRegrowAttempts);
   EXPECT_EQ(links.error.sys, EINVAL);
   EXPECT_TRUE(links.value.empty());
 
   // A loss and an interruption are counted apart.
-  FakeKernel both({{{}, kTooLarge}, {{link(1, "lo")}, kInterrupted}, {{link(1, "lo")}, kWhole}});
-  EXPECT_TRUE(listLinks(both).ok());
+  FakeExchange both({{{}, kTooLarge}, {{link(1, "lo")}, kInterrupted}, {{link(1, "lo")}, kWhole}});
+  EXPECT_TRUE(SystemKernel(both).listLinks().ok());
   EXPECT_EQ(both.calls(), 3);
+}
+
+TEST(Query, LinkLookupWantsExactlyOneLink) {
+  const V broken = cut(link(3, "eth0"), 4);
+  struct Case {
+    const char* why;
+    Attempt answer;
+    int sys;
+    std::string name;
+  };
+  const Case cases[] = {
+      {"one link", {{link(3, "eth0")}, kWhole}, 0, "eth0"},
+      {"no link message", {{}, kWhole}, ENODEV, ""},
+      {"two link messages", {{link(3, "eth0"), link(4, "eth1")}, kWhole}, EINVAL, ""},
+      {"the one message does not decode", {{broken}, kWhole}, EINVAL, ""},
+      {"the kernel refused the lookup", {{}, {kernelError(ENODEV)}}, ENODEV, ""},
+      {"the exchange failed after the link came", {{link(3, "eth0")}, {sysError(EAGAIN)}}, EAGAIN, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    FakeExchange once({c.answer});
+    auto r = SystemKernel(once).linkByIndex(3);
+    EXPECT_EQ(r.error.sys, c.sys);
+    EXPECT_EQ(r.value.name, c.name);
+  }
 }
 
 V nsidMessage(std::initializer_list<V> attrs) {
@@ -179,19 +204,20 @@ TEST(NamespaceId, DecodesTheIdOrFails) {
     }
   }
 
-  FakeKernel none({{{}, kWhole}});
-  EXPECT_EQ(namespaceIdOf(5, none).error.sys, ENODATA);
-  FakeKernel two({{{nsidMessage({attr(NETNSA_NSID, i32(1))}), nsidMessage({attr(NETNSA_NSID, i32(2))})}, kWhole}});
-  EXPECT_EQ(namespaceIdOf(5, two).error.sys, EINVAL);
-  FakeKernel refused({{{}, {sysError(EINVAL)}}});
-  EXPECT_EQ(namespaceIdOf(5, refused).error.sys, EINVAL);
+  FakeExchange none({{{}, kWhole}});
+  EXPECT_EQ(SystemKernel(none).namespaceIdOf(5).error.sys, ENODATA);
+  FakeExchange two({{{nsidMessage({attr(NETNSA_NSID, i32(1))}), nsidMessage({attr(NETNSA_NSID, i32(2))})}, kWhole}});
+  EXPECT_EQ(SystemKernel(two).namespaceIdOf(5).error.sys, EINVAL);
+  FakeExchange refused({{{}, {sysError(EINVAL)}}});
+  EXPECT_EQ(SystemKernel(refused).namespaceIdOf(5).error.sys, EINVAL);
 }
 
 // On the real kernel of the namespace the tests run in (no privilege needed):
 // a sink that makes a query of its own must not change the datagram it is
 // reading, since every exchange receives into a buffer of its own.
 TEST(KernelExchange, PayloadSinkMayStartAnExchange) {
-  auto probe = listLinks();
+  SystemKernel kernel;
+  auto probe = kernel.listLinks();
   if (!probe.ok()) GTEST_SKIP() << "no rtnetlink here";
 
   Request request = linkDumpRequest();
@@ -199,7 +225,7 @@ TEST(KernelExchange, PayloadSinkMayStartAnExchange) {
   bool unchanged = true;
   Exchanged e = rtnetlinkExchange(request.bytes(), [&](Bytes payload) {
     const V before(payload.begin(), payload.end());
-    auto inner = listLinks();
+    auto inner = kernel.listLinks();
     EXPECT_TRUE(inner.ok());
     unchanged = unchanged && V(payload.begin(), payload.end()) == before;
     ++payloads;
@@ -208,13 +234,13 @@ TEST(KernelExchange, PayloadSinkMayStartAnExchange) {
   EXPECT_GT(payloads, 0);
   EXPECT_TRUE(unchanged) << "the nested exchange overwrote the outer answer";
 
-  EXPECT_EQ(namespaceIdOf(-1).error.sys, EBADF);
+  EXPECT_EQ(kernel.namespaceIdOf(-1).error.sys, EBADF);
 }
 
 // A request the kernel does not answer (no NLM_F_REQUEST: the kernel drops
 // it silently) leaves the receive waiting until its deadline, then EAGAIN.
 TEST(KernelExchange, ReceiveThatWouldBlockWaitsForItsDeadline) {
-  if (!listLinks().ok()) GTEST_SKIP() << "no rtnetlink here";
+  if (!SystemKernel().listLinks().ok()) GTEST_SKIP() << "no rtnetlink here";
   Request request = linkDumpRequest();
   nlmsghdr header{};
   std::memcpy(&header, request.bytes().data(), sizeof header);
@@ -245,7 +271,8 @@ int openDescriptors() {
 // where netlink sockets are not available.
 TEST(KernelSmoke, ListsLoopbackAndLooksItUp) {
   const int before = openDescriptors();
-  Result<std::vector<LinkInfo>> links = listLinks();
+  SystemKernel kernel;
+  Result<std::vector<LinkInfo>> links = kernel.listLinks();
   if (links.error.sys == EAFNOSUPPORT || links.error.sys == EPERM ||
       links.error.sys == EACCES) {
     GTEST_SKIP() << "no rtnetlink here";
@@ -257,13 +284,13 @@ TEST(KernelSmoke, ListsLoopbackAndLooksItUp) {
   EXPECT_TRUE(lo->hardwareAddress.empty());
   EXPECT_EQ(lo->kind, "device");
 
-  Result<LinkInfo> again = linkByIndex(static_cast<std::uint32_t>(lo->index));
+  Result<LinkInfo> again = kernel.linkByIndex(static_cast<std::uint32_t>(lo->index));
   ASSERT_TRUE(again.ok()) << again.error.sys;
   EXPECT_EQ(again.value.name, "lo");
   EXPECT_EQ(again.value.index, lo->index);
 
-  EXPECT_TRUE(linkByIndex(0).error);
-  EXPECT_EQ(linkByIndex(0x7ffffff0).error.sys, ENODEV);
+  EXPECT_TRUE(kernel.linkByIndex(0).error);
+  EXPECT_EQ(kernel.linkByIndex(0x7ffffff0).error.sys, ENODEV);
   EXPECT_EQ(openDescriptors(), before) << "a socket was left open";
 }
 

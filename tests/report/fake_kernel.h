@@ -3,6 +3,8 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <linux/if_link.h>
+#include <net/if.h>
 
 #include <cerrno>
 #include <map>
@@ -10,6 +12,8 @@
 #include <string>
 #include <vector>
 
+#include "netparse/collector.h"
+#include "netparse/netlink_builders.h"
 #include "netparse/nsid.h"
 #include "netstate/kernel.h"
 #include "terminal/output.h"
@@ -50,6 +54,17 @@ Result<std::vector<T>> answer(const std::vector<T>& records, const Error& error)
   return {records, error};
 }
 
+// The RTM_NEWLINK payload that decodes to l, for the dump that keeps its bytes.
+inline nlb::V linkMessage(const LinkInfo& l) {
+  using namespace nlb;
+  V m = cat({ifinfo(l.index, l.up ? IFF_UP : 0), attr(IFLA_IFNAME, cstr(l.name)), attr(IFLA_MTU, u32(l.mtu)),
+             attr(IFLA_LINK, u32(l.parentIndex))});
+  if (!l.hardwareAddress.empty()) m = cat({m, attr(IFLA_ADDRESS, l.hardwareAddress)});
+  if (l.kind != "device") m = cat({m, nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND, cstr(l.kind))})});
+  if (l.parentNamespaceId) m = cat({m, attr(IFLA_LINK_NETNSID, i32(*l.parentNamespaceId))});
+  return m;
+}
+
 // One namespace of the fake host.
 struct Namespace {
   std::vector<LinkInfo> links;
@@ -87,6 +102,13 @@ class Kernel final : public ::Kernel {
   Result<std::vector<LinkInfo>> listLinks() override {
     query();
     return answer(here().links, here().linksError);
+  }
+  // The links' messages through the real collector of the dump.
+  Result<LinkDump> listLinkKeys() override {
+    query();
+    ListCollector<decltype(&readLinkMessage), LinkDump> collector(readLinkMessage);
+    for (const LinkInfo& l : here().links) collector.add(linkMessage(l));
+    return std::move(collector).finish(here().linksError);
   }
   Result<std::vector<AddrInfo>> listAddrs(const LinkInfo& l) override {
     query();
