@@ -161,9 +161,10 @@ Exchanged receiveAnswer(int sock, Answer& answer, const BufferLease& buffer, Wai
   }
 }
 
-}  // namespace
-
+// The next value of the process-wide sequence counter (1 for the first request).
 std::uint32_t nextSequence() { return sequenceCounter.fetch_add(1) + 1; }
+
+}  // namespace
 
 Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
                             std::chrono::milliseconds timeout) {

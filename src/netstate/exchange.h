@@ -14,9 +14,6 @@
 // How long each send and each receive may wait.
 inline constexpr std::chrono::milliseconds kExchangeTimeout{60'000};
 
-// The next value of the process-wide sequence counter (1 for the first request).
-std::uint32_t nextSequence();
-
 // How one exchange ended: the first error, or the interruption error after a
 // complete but interrupted dump. tooLarge says that a datagram was longer
 // than the receive buffer; the datagram is lost and with it the answer
