@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "base/error.h"
+#include "fuzz_input.h"
 
 inline Error exchangeOutcome(std::uint8_t pick) {
   switch (pick % 3) {
@@ -20,4 +21,24 @@ inline Error exchangeOutcome(std::uint8_t pick) {
 
 inline bool sameError(const Error& a, const Error& b) {
   return a.kind == b.kind && a.sys == b.sys && a.text == b.text;
+}
+
+// Checks a listing against the one rule of the collectors: an exchange error
+// other than the interruption wins, then a malformed payload (EINVAL), else
+// the exchange's own end; only a whole or interrupted listing has records.
+// Gives whether it has records to compare with what was decoded.
+template <class List>
+bool followsTheListingRule(const Result<List>& listed, const Error& exchange, bool malformed) {
+  if (exchange && !isInterrupted(exchange)) {
+    FUZZ_CHECK(sameError(listed.error, exchange));
+  } else if (malformed) {
+    FUZZ_CHECK(sameError(listed.error, sysError(EINVAL)));
+  } else {
+    FUZZ_CHECK(sameError(listed.error, exchange));
+  }
+  if (listed.error && !isInterrupted(listed.error)) {
+    FUZZ_CHECK(listed.value.empty());
+    return false;
+  }
+  return true;
 }

@@ -46,17 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // Any failure gives no routes at all; an interruption gives them all.
   Result<std::vector<RouteInfo>> listed = std::move(collector).finish(exchange);
-  if (exchange && !isInterrupted(exchange)) {
-    FUZZ_CHECK(sameError(listed.error, exchange));
-  } else if (malformed) {
-    FUZZ_CHECK(sameError(listed.error, sysError(EINVAL)));
-  } else {
-    FUZZ_CHECK(sameError(listed.error, exchange));
-  }
-  if (listed.error && !isInterrupted(listed.error)) {
-    FUZZ_CHECK(listed.value.empty());
-    return 0;
-  }
+  if (!followsTheListingRule(listed, exchange, malformed)) return 0;
   FUZZ_CHECK(listed.value.size() == kept.size());
   for (std::size_t i = 0; i < kept.size(); ++i) FUZZ_CHECK(sameRoute(listed.value[i], kept[i]));
   return 0;

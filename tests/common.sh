@@ -20,3 +20,18 @@ scratch() {
     tmp=$(mktemp -d "${TMPDIR:-/tmp}/lsnet-$1.XXXXXX")
     trap 'rm -rf "$tmp"' EXIT
 }
+
+# same_packages ONE TWO WHY: fails the test, showing how the two .deb files
+# differ, unless they are the same bytes; WHY says what was compared.
+same_packages() {
+    local deb
+    cmp "$1" "$2" && return 0
+    echo "FAIL: $3 give different packages"
+    for deb in "$1" "$2"; do
+        dpkg-deb -c "$deb" >"$deb.contents"
+        mkdir "$deb.root" && dpkg-deb -x "$deb" "$deb.root"
+    done
+    diff "$1.contents" "$2.contents" || true
+    diff -r "$1.root" "$2.root" || true
+    exit 1
+}

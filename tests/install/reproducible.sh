@@ -31,16 +31,7 @@ for dir in "$tmp/one" "$tmp/second-build"; do
 done
 
 one=$(echo "$tmp"/one/out/lsnet_*.deb) two=$(echo "$tmp"/second-build/out/lsnet_*.deb)
-if ! cmp "$one" "$two"; then
-    echo "FAIL: two builds of one source give different packages"
-    for deb in "$one" "$two"; do
-        dpkg-deb -c "$deb" >"$deb.contents"
-        mkdir "$deb.root" && dpkg-deb -x "$deb" "$deb.root"
-    done
-    diff "$one.contents" "$two.contents" || true
-    diff -r "$one.root" "$two.root" || true
-    exit 1
-fi
+same_packages "$one" "$two" "two builds of one source"
 # The dates in the archive are the given time, not the time of the build.
 if dpkg-deb -c "$one" | awk '{ print $4 }' | grep -qvx "2025-12-21"; then
     echo "FAIL: the package holds dates other than SOURCE_DATE_EPOCH's:"

@@ -43,16 +43,7 @@ for dir in "$tmp/one" "$tmp/second-export"; do
 done
 
 one=$(echo "$tmp"/one/build/package/lsnet_*.deb) two=$(echo "$tmp"/second-export/build/package/lsnet_*.deb)
-if ! cmp "$one" "$two"; then
-    echo "FAIL: two exports of one commit give different packages"
-    for deb in "$one" "$two"; do
-        dpkg-deb -c "$deb" >"$deb.contents"
-        mkdir "$deb.root" && dpkg-deb -x "$deb" "$deb.root"
-    done
-    diff "$one.contents" "$two.contents" || true
-    diff -r "$one.root" "$two.root" || true
-    exit 1
-fi
+same_packages "$one" "$two" "two exports of one commit"
 
 failed=0
 # The archive members and the package's own changelog carry the commit time.
