@@ -2,6 +2,7 @@
 """What one lsnet report costs on a container host, against iproute2.
 
     bench/run.py [--runs R] [--rounds P] [--lsnet PATH] [--no-strace] N [N...]
+    bench/run.py --visits V --limit C_SOURCE [--before PATH] [--visits-only] N [N...]
 
 For each N, inside private mount and network namespaces (a fresh tmpfs on
 /run and on /run/netns, so the host's network and its named namespaces are
@@ -20,6 +21,15 @@ output going to a file:
     15), the two taking turns and the one to go first changing every round,
     giving the median of the per-round ratios of their wall times and the
     spread of those ratios;
+  - with --visits V and --limit C_SOURCE (a C program of the query pattern,
+    built with gcc -O2): V rounds in which lsnet, the binary of --before if
+    given (say, a build of an earlier commit) and that program take turns,
+    the order turning every round, giving for each its user CPU per
+    namespace visit (the mean user time of its runs over the namespaces the
+    partner search enters, ± the standard error of that mean; the kernel
+    counts user time by its timer tick, so single runs are coarse) and the
+    median of the per-round ratios of its wall time to the C program's;
+    --visits-only leaves out everything else;
   - the system calls of one run of lsnet by kind (strace -c -f), and of one
     run of each in all (perf stat, when perf is there);
   - the system calls that lsnet's fixed query pattern makes on this very
@@ -291,7 +301,29 @@ def syscall_total(out, argv):
     return None
 
 
-def inside(n, runs, rounds, lsnet, tool, floor, strace):
+def visit_rounds(tool, rounds, out, commands):
+    """rounds + 1 rounds (the first dropped) of every command, the order
+    turning every round and reversed every other turn; gives, per command,
+    the (wall, user, sys) of each round."""
+    got = {name: [] for name, _ in commands}
+    for round_ in range(rounds + 1):
+        k = round_ % len(commands)
+        order = commands[k:] + commands[:k]
+        if (round_ // len(commands)) % 2:
+            order = order[::-1]
+        for name, argv in order:
+            line = subprocess.run([tool, "1", out] + argv, check=True, capture_output=True,
+                                  text=True).stdout
+            wall, user, sys_, _, status = map(float, line.split())
+            if status != 0:
+                raise SystemExit("%s exited with %d" % (argv, status))
+            if round_ > 0:
+                got[name].append((wall, user, sys_))
+    return got
+
+
+def inside(n, runs, rounds, lsnet, tool, floor, strace, visits=0, limit=None, before=None,
+           visits_only=False):
     t = time.monotonic()
     subprocess.run(["mount", "-t", "tmpfs", "lsnet-bench-run", "/run"], check=True)
     os.mkdir(NETNS_DIR)
@@ -307,6 +339,15 @@ def inside(n, runs, rounds, lsnet, tool, floor, strace):
     pipeline_argv = ["sh", os.path.join(HERE, "pipeline.sh")]
     fast_argv = ["sh", os.path.join(HERE, "pipeline_fast.sh")]
     result = {"n": n}
+    if visits and limit:
+        commands = [("lsnet", lsnet_argv)] + [("before", [before])] * bool(before) + [("limit", [limit])]
+        result["visit_rounds"] = visit_rounds(tool, visits, out, commands)
+        t = phase("visits paired with the C program", t)
+    if visits_only:
+        result["pattern"], result["shape"] = query_pattern()
+        phase("pattern counted", t)
+        json.dump(result, sys.stdout)
+        return
     result.update(measure(tool, runs, out, {
         "lsnet": (lsnet_argv, partners("Peer in namespace:", n)),
         "pipeline": (pipeline_argv, partners(" peer namespace ", n)),
@@ -380,6 +421,25 @@ def floor_table(results):
     return "\n".join(rows)
 
 
+def visit_table(results):
+    rows = ["| N | visits | rounds | program | wall, median | user, mean | user per visit "
+            "| wall ÷ limit, median of rounds |", "|---|---|---|---|---|---|---|---|"]
+    for r in results:
+        got = r.get("visit_rounds")
+        if not got:
+            continue
+        visits = r["shape"]["entered"]
+        for name, runs in got.items():
+            users = [u for _, u, _ in runs]
+            se = statistics.stdev(users) / math.sqrt(len(users)) if len(users) > 1 else 0.0
+            ratio = statistics.median(w / lw for (w, _, _), (lw, _, _) in zip(runs, got["limit"]))
+            rows.append("| %d | %d | %d | %s | %s | %.1f ± %.1f ms | %.2f ± %.2f µs | %.3f |" % (
+                r["n"], visits, len(runs), name, ms(statistics.median(w for w, _, _ in runs)),
+                1000 * statistics.mean(users), 1000 * se, 1e6 * statistics.mean(users) / visits,
+                1e6 * se / visits, ratio))
+    return "\n".join(rows)
+
+
 def kinds(r):
     s = r["shape"]
     rows = ["N = %d: %d links, %d veth links, %d exchanges, %d namespaces entered" % (
@@ -423,18 +483,28 @@ def main():
     parser.add_argument("--no-strace", action="store_true",
                         help="count lsnet's system calls with perf alone (strace takes minutes "
                         "from N = 250 on)")
+    parser.add_argument("--visits", type=int, default=0,
+                        help="rounds of lsnet paired with the C program of --limit (default 0: none)")
+    parser.add_argument("--limit", help="the C program of the query pattern to pair lsnet with")
+    parser.add_argument("--before", help="another lsnet binary to take turns in those rounds")
+    parser.add_argument("--visits-only", action="store_true",
+                        help="measure the paired visit rounds and nothing else")
     parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
     parser.add_argument("--tool", help=argparse.SUPPRESS)
     parser.add_argument("--floor", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.inside:
         inside(args.n[0], args.runs, args.rounds, args.lsnet, args.tool, args.floor,
-               not args.no_strace)
+               not args.no_strace, args.visits, args.limit, args.before, args.visits_only)
         return 0
+    if args.visits and not args.limit:
+        print("bench/run.py: --visits needs --limit", file=sys.stderr)
+        return 1
     if os.geteuid() != 0:
         print("bench/run.py: needs root (it builds namespaces)", file=sys.stderr)
         return 1
-    needed = ["unshare", "ip", "jq", os.environ.get("CXX", "g++")] + ["strace"] * (not args.no_strace)
+    needed = ["unshare", "ip", "jq", os.environ.get("CXX", "g++")] + \
+        ["strace"] * (not args.no_strace and not args.visits_only) + ["gcc"] * bool(args.limit)
     missing = [tool for tool in needed if shutil.which(tool) is None]
     if missing:
         print("bench/run.py: missing %s (Debian: util-linux, iproute2, jq, g++, strace)" %
@@ -452,15 +522,28 @@ def main():
                                                  capture_output=True).stdout
         subprocess.run([os.environ.get("CXX", "g++"), "-std=c++20", "-O2"] + ["-static"] * static +
                        [os.path.join(HERE, "floor.cpp"), "-o", floor], check=True)
+        extra = []
+        if args.limit:
+            limit = os.path.join(tmp, "limit")
+            subprocess.run(["gcc", "-O2", "-o", limit, os.path.abspath(args.limit)], check=True)
+            extra += ["--visits", str(args.visits), "--limit", limit]
+        if args.before:
+            extra += ["--before", os.path.abspath(args.before)]
+        extra += ["--visits-only"] * args.visits_only
         for n in args.n:
             proc = subprocess.run(
                 ["unshare", "--mount", "--net", "--propagation", "private", sys.executable,
                  os.path.abspath(__file__), "--inside", "--runs", str(args.runs),
                  "--rounds", str(args.rounds), "--lsnet", lsnet, "--tool", tool, "--floor", floor,
-                 str(n)] + ["--no-strace"] * args.no_strace,
+                 str(n)] + ["--no-strace"] * args.no_strace + extra,
                 check=True, stdout=subprocess.PIPE, text=True)
             results.append(json.loads(proc.stdout))
             print("N = %d measured" % n, file=sys.stderr)
+    if any("visit_rounds" in r for r in results):
+        print(visit_table(results))
+        print()
+    if args.visits_only:
+        return 0
     print(table(results))
     print()
     print(floor_table(results))

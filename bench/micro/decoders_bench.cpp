@@ -137,6 +137,28 @@ void collectLinks(benchmark::State& state, const Capture& c) {
   perMessage(state, c);
 }
 
+// What the partner search does with the payloads in a namespace it visits:
+// read every link's keys and keep the dump.
+void keepLinkDump(benchmark::State& state, const Capture& c) {
+  for (auto _ : state) {
+    ListCollector<decltype(&readLinkMessage), LinkDump> collector(readLinkMessage);
+    for (const Buffer& p : c.payloads) collector.add(p);
+    Result<LinkDump> dump = std::move(collector).finish({});
+    benchmark::DoNotOptimize(dump);
+  }
+  perMessage(state, c);
+}
+
+void readLinks(benchmark::State& state, const Capture& c) {
+  for (auto _ : state) {
+    for (const Buffer& p : c.payloads) {
+      Result<LinkView> view = readLinkMessage(p);
+      benchmark::DoNotOptimize(view);
+    }
+  }
+  perMessage(state, c);
+}
+
 // Every message of the dump is read, as listAddrs does for one link; the
 // link asked for is the one of the last message.
 void readAddrs(benchmark::State& state, const Capture& c) {
@@ -189,6 +211,10 @@ int main(int argc, char** argv) {
     if (what == "links") {
       benchmark::RegisterBenchmark(("listLinks/" + name).c_str(),
                                    [c](benchmark::State& s) { collectLinks(s, *c); });
+      benchmark::RegisterBenchmark(("readLinkMessage/" + name).c_str(),
+                                   [c](benchmark::State& s) { readLinks(s, *c); });
+      benchmark::RegisterBenchmark(("listLinkKeys/" + name).c_str(),
+                                   [c](benchmark::State& s) { keepLinkDump(s, *c); });
     }
     if (what == "addrs") {
       benchmark::RegisterBenchmark(("readAddrMessage/" + name).c_str(),

@@ -94,7 +94,15 @@ Result<std::vector<std::string>> drainEntries(FunctionRef<long(std::span<std::ui
     result.value.reserve(result.value.size() + filled.size() / kMinRecord);
     if (Error e = appendEntryNames(filled, result.value)) return {{}, e};
   }
-  std::sort(result.value.begin(), result.value.end());
+  // tmpfs lists a directory newest first, so names made one after another
+  // (as `ip netns add` makes them) come in reverse order: that costs a
+  // reversal instead of a sort, for every veth link.
+  std::vector<std::string>& names = result.value;
+  if (std::is_sorted(names.rbegin(), names.rend())) {
+    std::reverse(names.begin(), names.end());
+  } else if (!std::is_sorted(names.begin(), names.end())) {
+    std::sort(names.begin(), names.end());
+  }
   return result;
 }
 

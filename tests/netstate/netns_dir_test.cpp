@@ -54,6 +54,10 @@ TEST(DrainEntries, EndOrFailure) {
   const Case cases[] = {
       {"sorted by bytes, dot entries left out", {{{"zzz", ".", "blue"}, {"..", "Blue", ".hidden"}}},
        {".hidden", "Blue", "blue", "zzz"}, 0},
+      {"newest first, as tmpfs lists them, over two reads", {{{".", "..", "ns3", "ns2"}, {"ns10", "ns1"}}},
+       {"ns1", "ns10", "ns2", "ns3"}, 0},
+      {"already in order", {{{"a", "b", "c"}}}, {"a", "b", "c"}, 0},
+      {"nearly reversed is sorted", {{{"c", "a", "b"}}}, {"a", "b", "c"}, 0},
       {"empty directory", {{{".", ".."}}}, {}, 0},
       {"a read that fails midway is no short list", {{{"a", "b"}}, EIO}, {}, EIO},
       {"failing at once", {{}, EACCES}, {}, EACCES},
