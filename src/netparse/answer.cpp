@@ -2,39 +2,37 @@
 
 #include <linux/netlink.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
-#include <optional>
+#include <cstring>
 #include <string>
 
 namespace {
 
-// One message of a datagram: its header and the bytes its nlmsg_len covers
-// after the header (the padding to the next message is not part of it).
-struct Message {
-  nlmsghdr header;
-  Bytes payload;
-};
-
-// Takes the next whole message off reader; nullopt when the bytes left do
-// not hold a header, or the header claims less than itself or more than is
-// left. The last message of a datagram may come without its padding.
-std::optional<Message> nextMessage(ByteReader& reader) {
-  auto header = reader.read<nlmsghdr>();
-  if (!header || header->nlmsg_len < sizeof(nlmsghdr)) return std::nullopt;
-  auto payload = reader.take(header->nlmsg_len - sizeof(nlmsghdr));
-  if (!payload) return std::nullopt;
-  reader.skip(NLMSG_ALIGN(header->nlmsg_len) - header->nlmsg_len);
-  return Message{*header, *payload};
+// The length that the message at offset at of datagram claims, read
+// without alignment assumptions; the caller has checked that a header fits.
+std::uint32_t claimedLength(Bytes datagram, std::size_t at) {
+  std::uint32_t length = 0;
+  std::memcpy(&length, datagram.data() + at, sizeof length);
+  return length;
 }
 
-// The check runs over the whole datagram before any message is acted on, so a
-// torn datagram fails as such even when a message in front of the tear would
-// have ended the answer or failed it in another way.
+// Whether the whole datagram splits into messages: each header fits in what
+// is left, claims at least itself and no more than is left (the last message
+// may come without its padding). The check runs over the whole datagram
+// before any message is acted on, so a torn datagram fails as such even when
+// a message in front of the tear would have ended the answer or failed it in
+// another way. It reads one length a message and nothing else, so the second
+// walk, the one that acts, need not check again.
 bool splitsIntoMessages(Bytes datagram) {
-  ByteReader reader(datagram);
-  while (reader.remaining() > 0) {
-    if (!nextMessage(reader)) return false;
+  std::size_t at = 0;
+  while (at < datagram.size()) {
+    const std::size_t left = datagram.size() - at;
+    if (left < sizeof(nlmsghdr)) return false;
+    const std::uint32_t length = claimedLength(datagram, at);
+    if (length < sizeof(nlmsghdr) || length > left) return false;
+    at += std::min<std::size_t>(NLMSG_ALIGN(length), left);
   }
   return true;
 }
@@ -77,25 +75,28 @@ Result<Answer::Step> Answer::feed(Bytes datagram, std::uint32_t senderPort,
     return {Step::Done, {}};
   };
 
-  ByteReader reader(datagram);
-  while (reader.remaining() > 0) {
-    std::optional<Message> m = nextMessage(reader);
-    if (!m) return {Step::Done, sysError(EINVAL)};  // already ruled out above
-    const nlmsghdr& h = m->header;
+  // Every message was checked above: each header fits and each length lies
+  // within what is left.
+  std::size_t at = 0;
+  while (at < datagram.size()) {
+    nlmsghdr h{};
+    std::memcpy(&h, datagram.data() + at, sizeof h);
+    const Bytes payload = datagram.subspan(at + sizeof h, h.nlmsg_len - sizeof h);
+    at += std::min<std::size_t>(NLMSG_ALIGN(h.nlmsg_len), datagram.size() - at);
 
     if (h.nlmsg_seq != seq_) return {Step::Done, textError(wrongSeq(h.nlmsg_seq, seq_))};
     if (h.nlmsg_pid != ownPort_) continue;
     if ((h.nlmsg_flags & NLM_F_DUMP_INTR) != 0) interrupted_ = true;
 
-    if (h.nlmsg_type == NLMSG_DONE && m->payload.empty()) return done();
+    if (h.nlmsg_type == NLMSG_DONE && payload.empty()) return done();
     if (h.nlmsg_type == NLMSG_ERROR || h.nlmsg_type == NLMSG_DONE) {
-      Error ended = endingCode(m->payload);
+      Error ended = endingCode(payload);
       if (!ended) return done();
       return {Step::Done, std::move(ended)};
     }
 
     // Every other type, NLMSG_NOOP and NLMSG_OVERRUN included, is data.
-    onPayload(m->payload);
+    onPayload(payload);
     if ((h.nlmsg_flags & NLM_F_MULTI) == 0) return done();
   }
   return {Step::More, {}};

@@ -19,6 +19,13 @@ Bytes withoutLastByte(Bytes value) { return value.empty() ? value : value.first(
 
 constexpr std::uint8_t kVeth[] = {'v', 'e', 't', 'h'};
 
+// The attribute types that readLinkMessage takes, one bit each.
+constexpr std::uint64_t kTaken = (std::uint64_t{1} << IFLA_IFNAME) | (std::uint64_t{1} << IFLA_ADDRESS) |
+                                 (std::uint64_t{1} << IFLA_MTU) | (std::uint64_t{1} << IFLA_LINK) |
+                                 (std::uint64_t{1} << IFLA_LINK_NETNSID) | (std::uint64_t{1} << IFLA_LINKINFO);
+static_assert(IFLA_IFNAME < 64 && IFLA_ADDRESS < 64 && IFLA_MTU < 64 && IFLA_LINK < 64 && IFLA_LINK_NETNSID < 64 &&
+              IFLA_LINKINFO < 64);
+
 
 // The last IFLA_INFO_KIND nested in one IFLA_LINKINFO, into kind; kind stays
 // as it was when there is none. false for a malformed list.
@@ -74,38 +81,53 @@ Result<LinkView> readLinkMessage(Bytes payload) {
   view.keys.index = header->ifi_index;
   view.up = (header->ifi_flags & IFF_UP) != 0;
 
-  // The walk of takeAttribute itself rather than walkAttributes: this runs
-  // over some fifty attributes a link in every namespace the partner search
-  // visits, and has nothing to stop on but a malformed list. When an
-  // attribute comes twice, the last one counts; a number under 4 bytes is
-  // not taken.
-  ByteReader reader(payload.subspan(sizeof(ifinfomsg)));
-  while (reader.remaining() > 0) {
-    std::optional<Attribute> a = takeAttribute(reader);
-    if (!a) return {{}, sysError(EINVAL)};
-    switch (a->type) {
+  // A walk of its own rather than walkAttributes or takeAttribute: this
+  // runs over some fifty attributes a link in every namespace the partner
+  // search visits, and has nothing to stop on but a malformed list, so it
+  // keeps to one offset, reads each header once, and looks at the type only
+  // for the few attributes it takes. The checks are takeAttribute's: a
+  // header must fit, claim at least itself and no more than is left; the
+  // last attribute may come without its padding (the offset then passes the
+  // end, which ends the walk). When an attribute comes twice, the last one
+  // counts; a number under 4 bytes is not taken.
+  const Bytes list = payload.subspan(sizeof(ifinfomsg));
+  const std::size_t size = list.size();
+  std::size_t at = 0;
+  while (at + sizeof(rtattr) <= size) {
+    rtattr header{};
+    std::memcpy(&header, list.data() + at, sizeof header);
+    if (header.rta_len < sizeof(rtattr) || header.rta_len > size - at) return {{}, sysError(EINVAL)};
+    const std::size_t valueAt = at + sizeof(rtattr);
+    const std::size_t valueLength = header.rta_len - sizeof(rtattr);
+    at += RTA_ALIGN(header.rta_len);
+    const unsigned type = header.rta_type & NLA_TYPE_MASK;
+    if (type >= 64 || ((kTaken >> type) & 1U) == 0) continue;
+    const Bytes value = list.subspan(valueAt, valueLength);
+    switch (type) {
       case IFLA_IFNAME:
-        view.name = withoutLastByte(a->value);
+        view.name = withoutLastByte(value);
         break;
       case IFLA_ADDRESS:
-        view.hardwareAddress = a->value;
+        view.hardwareAddress = value;
         break;
       case IFLA_MTU:
-        if (auto v = readAt<std::uint32_t>(a->value)) view.mtu = *v;
+        if (auto v = readAt<std::uint32_t>(value)) view.mtu = *v;
         break;
       case IFLA_LINK:
-        if (auto v = readAt<std::uint32_t>(a->value)) view.keys.parentIndex = *v;
+        if (auto v = readAt<std::uint32_t>(value)) view.keys.parentIndex = *v;
         break;
       case IFLA_LINK_NETNSID:
-        if (auto v = readAt<std::int32_t>(a->value)) view.keys.parentNamespaceId = *v;
+        if (auto v = readAt<std::int32_t>(value)) view.keys.parentNamespaceId = *v;
         break;
       case IFLA_LINKINFO:
-        if (!readKind(a->value, view.kind)) return {{}, sysError(EINVAL)};
+        if (!readKind(value, view.kind)) return {{}, sysError(EINVAL)};
         break;
       default:
         break;
     }
   }
+  // One to three bytes left over: too short for a header.
+  if (at < size) return {{}, sysError(EINVAL)};
   view.keys.veth = std::equal(view.kind.begin(), view.kind.end(), std::begin(kVeth), std::end(kVeth));
   return {view, {}};
 }
