@@ -39,6 +39,9 @@ bool readKind(Bytes linkInfo, Bytes& kind) {
   return true;
 }
 
+// A malformed message: no view, EINVAL.
+void markMalformed(Result<LinkView>& read) { read = {{}, sysError(EINVAL)}; }
+
 // The record a view stands for: an all-zero hardware address counts as
 // none, and an empty kind as "device". The one place where records are made,
 // from a message or from a dump's copy alike.
@@ -75,9 +78,16 @@ thread_local Storage spareStorage;
 }  // namespace
 
 Result<LinkView> readLinkMessage(Bytes payload) {
+  // Filled in place and handed back as it is, on every way out, so that the
+  // view is never copied into its result: it is read for every link of every
+  // namespace the search visits.
+  Result<LinkView> read;
+  LinkView& view = read.value;
   auto header = readAt<ifinfomsg>(payload);
-  if (!header) return {{}, sysError(EINVAL)};
-  LinkView view;
+  if (!header) {
+    markMalformed(read);
+    return read;
+  }
   view.keys.index = header->ifi_index;
   view.up = (header->ifi_flags & IFF_UP) != 0;
 
@@ -94,13 +104,16 @@ Result<LinkView> readLinkMessage(Bytes payload) {
   const std::size_t size = list.size();
   std::size_t at = 0;
   while (at + sizeof(rtattr) <= size) {
-    rtattr header{};
-    std::memcpy(&header, list.data() + at, sizeof header);
-    if (header.rta_len < sizeof(rtattr) || header.rta_len > size - at) return {{}, sysError(EINVAL)};
+    rtattr attr{};
+    std::memcpy(&attr, list.data() + at, sizeof attr);
+    if (attr.rta_len < sizeof(rtattr) || attr.rta_len > size - at) {
+      markMalformed(read);
+      return read;
+    }
     const std::size_t valueAt = at + sizeof(rtattr);
-    const std::size_t valueLength = header.rta_len - sizeof(rtattr);
-    at += RTA_ALIGN(header.rta_len);
-    const unsigned type = header.rta_type & NLA_TYPE_MASK;
+    const std::size_t valueLength = attr.rta_len - sizeof(rtattr);
+    at += RTA_ALIGN(attr.rta_len);
+    const unsigned type = attr.rta_type & NLA_TYPE_MASK;
     if (type >= 64 || ((kTaken >> type) & 1U) == 0) continue;
     const Bytes value = list.subspan(valueAt, valueLength);
     switch (type) {
@@ -120,16 +133,22 @@ Result<LinkView> readLinkMessage(Bytes payload) {
         if (auto v = readAt<std::int32_t>(value)) view.keys.parentNamespaceId = *v;
         break;
       case IFLA_LINKINFO:
-        if (!readKind(value, view.kind)) return {{}, sysError(EINVAL)};
+        if (!readKind(value, view.kind)) {
+          markMalformed(read);
+          return read;
+        }
         break;
       default:
         break;
     }
   }
   // One to three bytes left over: too short for a header.
-  if (at < size) return {{}, sysError(EINVAL)};
+  if (at < size) {
+    markMalformed(read);
+    return read;
+  }
   view.keys.veth = std::equal(view.kind.begin(), view.kind.end(), std::begin(kVeth), std::end(kVeth));
-  return {view, {}};
+  return read;
 }
 
 Result<LinkInfo> decodeLinkMessage(Bytes payload) {
@@ -140,16 +159,18 @@ Result<LinkInfo> decodeLinkMessage(Bytes payload) {
 
 LinkDump::~LinkDump() {
   if (bytes_.capacity() <= spareStorage.bytes.capacity()) return;
+  // Swapped, not moved: the smaller storage that was spare goes with this
+  // dump, and nothing is built in between.
   keys_.clear();
   bytes_.clear();
-  spareStorage = {std::move(keys_), std::move(bytes_)};
+  keys_.swap(spareStorage.keys);
+  bytes_.swap(spareStorage.bytes);
 }
 
 void LinkDump::keep(const LinkView& view) {
   if (keys_.capacity() == 0) {
-    keys_ = std::move(spareStorage.keys);
-    bytes_ = std::move(spareStorage.bytes);
-    spareStorage = {};
+    keys_.swap(spareStorage.keys);
+    bytes_.swap(spareStorage.bytes);
     keys_.reserve(kUsualLinks);
     bytes_.reserve(kUsualBytes);
   }
