@@ -158,11 +158,11 @@ Result<LinkInfo> decodeLinkMessage(Bytes payload) {
 }
 
 LinkDump::~LinkDump() {
-  if (bytes_.capacity() <= spareStorage.bytes.capacity()) return;
+  if (bytes_.size() <= spareStorage.bytes.size()) return;
   // Swapped, not moved: the smaller storage that was spare goes with this
-  // dump, and nothing is built in between.
+  // dump, and nothing is built in between. The bytes keep their size, which
+  // is their room; only the keys are emptied.
   keys_.clear();
-  bytes_.clear();
   keys_.swap(spareStorage.keys);
   bytes_.swap(spareStorage.bytes);
 }
@@ -171,8 +171,9 @@ void LinkDump::keep(const LinkView& view) {
   if (keys_.capacity() == 0) {
     keys_.swap(spareStorage.keys);
     bytes_.swap(spareStorage.bytes);
+    used_ = 0;
     keys_.reserve(kUsualLinks);
-    bytes_.reserve(kUsualBytes);
+    if (bytes_.size() < kUsualBytes) bytes_.resize(kUsualBytes);
   }
   keys_.push_back(view.keys);
   Rest rest;
@@ -182,23 +183,25 @@ void LinkDump::keep(const LinkView& view) {
   rest.nameLength = static_cast<std::uint32_t>(view.name.size());
   rest.addressLength = static_cast<std::uint32_t>(view.hardwareAddress.size());
   rest.kindLength = static_cast<std::uint32_t>(view.kind.size());
-  // One resize and plain copies: this runs for every link of every
-  // namespace the search visits.
-  std::size_t at = bytes_.size();
-  bytes_.resize(at + sizeof rest + view.name.size() + view.hardwareAddress.size() + view.kind.size());
-  std::uint8_t* out = bytes_.data();
-  std::memcpy(out + at, &rest, sizeof rest);
-  at += sizeof rest;
+  // Plain copies into room already made: this runs for every link of every
+  // namespace the search visits, and the room, taken over from the thread's
+  // last dump, seldom has to grow (which is when its new part is cleared).
+  const std::size_t need = sizeof rest + view.name.size() + view.hardwareAddress.size() + view.kind.size();
+  if (bytes_.size() - used_ < need) bytes_.resize(std::max(2 * bytes_.size(), used_ + need));
+  std::uint8_t* out = bytes_.data() + used_;
+  std::memcpy(out, &rest, sizeof rest);
+  out += sizeof rest;
   for (const Bytes value : {view.name, view.hardwareAddress, view.kind}) {
-    if (!value.empty()) std::memcpy(out + at, value.data(), value.size());
-    at += value.size();
+    if (!value.empty()) std::memcpy(out, value.data(), value.size());
+    out += value.size();
   }
+  used_ += need;
 }
 
 std::vector<LinkInfo> LinkDump::decodeAll() const {
   std::vector<LinkInfo> links;
   links.reserve(keys_.size());
-  ByteReader reader(bytes_);
+  ByteReader reader(Bytes(bytes_).first(std::min(used_, bytes_.size())));
   for (const LinkKeys& linkKeys : keys_) {
     auto rest = reader.read<Rest>();
     if (!rest) break;

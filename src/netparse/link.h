@@ -97,5 +97,8 @@ class LinkDump {
     std::uint32_t kindLength = 0;
   };
   std::vector<LinkKeys> keys_;
+  // Room for the copies, of which the first used_ bytes are filled: its
+  // size is its room, so that a copy needs no clearing of its bytes first.
   std::vector<std::uint8_t> bytes_;
+  std::size_t used_ = 0;
 };
