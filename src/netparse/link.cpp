@@ -65,6 +65,35 @@ LinkInfo recordOf(const LinkView& v) {
 constexpr std::size_t kUsualLinks = 4;
 constexpr std::size_t kUsualBytes = 256;
 
+// Copies value to out and gives the end of the copy. The values a dump
+// keeps are a few bytes each (a name, a hardware address, a kind): up to 16
+// they are moved in at most two overlapping words, fixed-size copies that
+// the compiler makes in place, instead of a call to the C library's.
+[[gnu::always_inline]] inline std::uint8_t* copySmall(std::uint8_t* out, Bytes value) {
+  const std::size_t n = value.size();
+  const std::uint8_t* in = value.data();
+  if (n > 16) {
+    std::memcpy(out, in, n);
+  } else if (n >= 8) {
+    std::uint64_t head = 0;
+    std::uint64_t tail = 0;
+    std::memcpy(&head, in, sizeof head);
+    std::memcpy(&tail, in + n - sizeof tail, sizeof tail);
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + n - sizeof tail, &tail, sizeof tail);
+  } else if (n >= 4) {
+    std::uint32_t head = 0;
+    std::uint32_t tail = 0;
+    std::memcpy(&head, in, sizeof head);
+    std::memcpy(&tail, in + n - sizeof tail, sizeof tail);
+    std::memcpy(out, &head, sizeof head);
+    std::memcpy(out + n - sizeof tail, &tail, sizeof tail);
+  } else {
+    for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
+  }
+  return out + n;
+}
+
 // The storage of the thread's last dump, emptied. The partner search makes a
 // dump in every namespace it visits and drops it before the next, so the
 // dumps of a run take their storage from here and allocate nothing after
@@ -158,7 +187,9 @@ Result<LinkInfo> decodeLinkMessage(Bytes payload) {
 }
 
 LinkDump::~LinkDump() {
-  if (bytes_.size() <= spareStorage.bytes.size()) return;
+  // A dump is moved a few times on its way up to the search; the ones moved
+  // from hold nothing and need not look at the thread's storage.
+  if (bytes_.empty() || bytes_.size() <= spareStorage.bytes.size()) return;
   // Swapped, not moved: the smaller storage that was spare goes with this
   // dump, and nothing is built in between. The bytes keep their size, which
   // is their room; only the keys are emptied.
@@ -191,10 +222,9 @@ void LinkDump::keep(const LinkView& view) {
   std::uint8_t* out = bytes_.data() + used_;
   std::memcpy(out, &rest, sizeof rest);
   out += sizeof rest;
-  for (const Bytes value : {view.name, view.hardwareAddress, view.kind}) {
-    if (!value.empty()) std::memcpy(out, value.data(), value.size());
-    out += value.size();
-  }
+  out = copySmall(out, view.name);
+  out = copySmall(out, view.hardwareAddress);
+  copySmall(out, view.kind);
   used_ += need;
 }
 
