@@ -3,7 +3,6 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
-#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,22 +51,11 @@ Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view nam
   return openHandle(path.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
-Error enterNamespace(NamespaceHandle handle) {
-  if (::setns(handle, CLONE_NEWNET) != 0) return sysError(errno);
-  return {};
-}
-
 Result<bool> sameNamespace(NamespaceHandle a, NamespaceHandle b) {
   struct stat sa {};
   struct stat sb {};
   if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) return {false, sysError(errno)};
   return {sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino, {}};
-}
-
-Error closeNamespace(NamespaceHandle& handle) {
-  if (::close(handle) != 0) return sysError(errno);
-  handle = -1;
-  return {};
 }
 
 Result<std::vector<std::string>> drainEntries(FunctionRef<long(std::span<std::uint8_t>)> read) {

@@ -1,6 +1,10 @@
 // Handles on network-namespace files, and the directory of named namespaces.
 #pragma once
 
+#include <sched.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -21,11 +25,22 @@ Result<NamespaceHandle> currentNamespace();
 // must not hang the run). ENAMETOOLONG for a path over PATH_MAX.
 Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name);
 
+// These two are made twice and once for every namespace that the partner
+// search visits: defined here, so that the kernel's calls of them are one
+// call and not two.
+
 // setns(handle, CLONE_NEWNET): moves the calling thread only.
-Error enterNamespace(NamespaceHandle handle);
+inline Error enterNamespace(NamespaceHandle handle) {
+  if (::setns(handle, CLONE_NEWNET) != 0) return sysError(errno);
+  return {};
+}
 
 // Closes handle; sets it to -1 on success and leaves it as it was on failure.
-Error closeNamespace(NamespaceHandle& handle);
+inline Error closeNamespace(NamespaceHandle& handle) {
+  if (::close(handle) != 0) return sysError(errno);
+  handle = -1;
+  return {};
+}
 
 // Whether two handles are open on the same namespace (the same file: device
 // and inode); the error of fstat when either cannot be looked at.
