@@ -234,6 +234,11 @@ TEST(LinkDump, KeepsTheDumpForTheWholeDecoding) {
   // Values of odd lengths, so that what is kept after them starts unaligned.
   const V odd = cat({ifinfo(3), attr(IFLA_IFNAME, cstr("ifb1")), attr(IFLA_ADDRESS, {1, 2, 3}),
                      nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND, cstr("ifb"))})});
+  // Values of every size class the dump copies by: a 13-byte name, a 20-byte
+  // hardware address (as InfiniBand has), a 5-byte kind.
+  const V wide = cat({ifinfo(4), attr(IFLA_IFNAME, cstr("veth-to-ns001")),
+                      attr(IFLA_ADDRESS, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}),
+                      nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND, cstr("vxlan"))})});
   struct Case {
     const char* why;
     std::vector<V> payloads;
@@ -242,8 +247,8 @@ TEST(LinkDump, KeepsTheDumpForTheWholeDecoding) {
     int sys;
   };
   const Case cases[] = {
-      {"every link, keys and records alike", {link(1, "lo"), veth, odd, vethMessage()}, {},
-       {"lo", "eth0", "ifb1", "veth0"}, 0},
+      {"every link, keys and records alike", {link(1, "lo"), veth, odd, wide, vethMessage()}, {},
+       {"lo", "eth0", "ifb1", "veth-to-ns001", "veth0"}, 0},
       {"an empty dump", {}, {}, {}, 0},
       {"a link that does not decode leaves nothing", {link(1, "lo"), kBroken, veth}, {}, {}, EINVAL},
       {"an interrupted dump keeps its links", {link(1, "lo"), veth}, interruptedError(), {"lo", "eth0"}, 0},
