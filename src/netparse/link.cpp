@@ -69,25 +69,26 @@ constexpr std::size_t kUsualBytes = 256;
 // keeps are a few bytes each (a name, a hardware address, a kind): up to 16
 // they are moved in at most two overlapping words, fixed-size copies that
 // the compiler makes in place, instead of a call to the C library's.
+// n bytes, sizeof(Word) <= n <= 2 * sizeof(Word), as a first and a last word.
+template <class Word>
+[[gnu::always_inline]] inline void copyEnds(std::uint8_t* out, const std::uint8_t* in, std::size_t n) {
+  Word head = 0;
+  Word tail = 0;
+  std::memcpy(&head, in, sizeof head);
+  std::memcpy(&tail, in + n - sizeof tail, sizeof tail);
+  std::memcpy(out, &head, sizeof head);
+  std::memcpy(out + n - sizeof tail, &tail, sizeof tail);
+}
+
 [[gnu::always_inline]] inline std::uint8_t* copySmall(std::uint8_t* out, Bytes value) {
   const std::size_t n = value.size();
   const std::uint8_t* in = value.data();
   if (n > 16) {
     std::memcpy(out, in, n);
   } else if (n >= 8) {
-    std::uint64_t head = 0;
-    std::uint64_t tail = 0;
-    std::memcpy(&head, in, sizeof head);
-    std::memcpy(&tail, in + n - sizeof tail, sizeof tail);
-    std::memcpy(out, &head, sizeof head);
-    std::memcpy(out + n - sizeof tail, &tail, sizeof tail);
+    copyEnds<std::uint64_t>(out, in, n);
   } else if (n >= 4) {
-    std::uint32_t head = 0;
-    std::uint32_t tail = 0;
-    std::memcpy(&head, in, sizeof head);
-    std::memcpy(&tail, in + n - sizeof tail, sizeof tail);
-    std::memcpy(out, &head, sizeof head);
-    std::memcpy(out + n - sizeof tail, &tail, sizeof tail);
+    copyEnds<std::uint32_t>(out, in, n);
   } else {
     for (std::size_t i = 0; i < n; ++i) out[i] = in[i];
   }
