@@ -5,11 +5,10 @@
 #include "terminal/safe_name.h"
 
 void Outcome::leftOut(std::string what, const Error& why) {
-  if (anyLeftOut_) {
+  if (!firstLeftOut_.empty()) {
     ++moreLeftOut_;
     return;
   }
-  anyLeftOut_ = true;
   firstLeftOut_ = std::move(what) + ": " + errorText(why);
 }
 
@@ -20,14 +19,14 @@ void Outcome::returnFailed(const Error& why) {
 }
 
 int Outcome::finish(Output& out, Output& err) const {
-  int status = endedEarly_ || returnFailed_ || anyLeftOut_ ? 1 : 0;
+  int status = endedEarly_ || returnFailed_ || !firstLeftOut_.empty() ? 1 : 0;
   const auto tell = [&err](const std::string& line) { err.printLine({safeName(line, err.terminal())}); };
   if (int e = out.flush(); e != 0) {
     tell("write error: " + errnoText(e));
     status = 1;
   }
   if (returnFailed_) tell("lsnet: could not return to the start namespace: " + returnError_);
-  if (anyLeftOut_) {
+  if (!firstLeftOut_.empty()) {
     std::string line = "lsnet: incomplete report: " + firstLeftOut_;
     if (moreLeftOut_ > 0) line += " (and " + std::to_string(moreLeftOut_) + " more)";
     tell(line);

@@ -39,9 +39,8 @@ class Outcome {
   int finish(Output& out, Output& err) const;
 
  private:
-  std::string firstLeftOut_;
+  std::string firstLeftOut_;  // "what: error" of the first failure; never empty once told
   int moreLeftOut_ = 0;
-  bool anyLeftOut_ = false;
   bool notPermitted_ = false;
   bool returnFailed_ = false;
   std::string returnError_;
