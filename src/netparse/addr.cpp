@@ -9,11 +9,6 @@
 #include "netparse/attributes.h"
 #include "netparse/families.h"
 
-namespace {
-
-
-}  // namespace
-
 Result<std::optional<AddrInfo>> readAddrMessage(Bytes payload, std::int32_t linkIndex) {
   // A payload too short for its header cannot be placed on any link, so it
   // counts as malformed rather than as someone else's message.
@@ -26,12 +21,14 @@ Result<std::optional<AddrInfo>> readAddrMessage(Bytes payload, std::int32_t link
   // Should an attribute repeat, its last value counts.
   std::optional<Bytes> local;
   std::optional<Bytes> address;
-  Error walked = walkAttributes(reader.rest(), [&](const Attribute& attr) -> Error {
-    if (attr.type == IFA_LOCAL) local = attr.value;
-    if (attr.type == IFA_ADDRESS) address = attr.value;
-    return {};
-  });
-  if (walked) return {{}, walked};
+  const bool whole = walkAttributes(
+      reader.rest(),
+      [&](const Attribute& attr) {
+        (attr.type == IFA_LOCAL ? local : address) = attr.value;
+        return true;
+      },
+      typeBit(IFA_LOCAL) | typeBit(IFA_ADDRESS));
+  if (!whole) return {{}, sysError(EINVAL)};
 
   if (static_cast<std::int32_t>(header->ifa_index) != linkIndex || header->ifa_family != kFamilyIPv4) {
     return {};

@@ -18,39 +18,47 @@ struct Attribute {
   Bytes value;             // a view into the caller's buffer
 };
 
-// Takes the next rtattr entry off reader, and its padding to a multiple of 4
-// (the last entry of a list may come without it). Nothing when the bytes
-// left are too short for a header, or the entry claims less than its header
-// or more than is left.
-inline std::optional<Attribute> takeAttribute(ByteReader& reader) {
-  const Bytes rest = reader.rest();
-  if (rest.size() < sizeof(rtattr)) return std::nullopt;
-  rtattr header{};
-  std::memcpy(&header, rest.data(), sizeof header);
-  if (header.rta_len < sizeof(rtattr) || header.rta_len > rest.size()) return std::nullopt;
-  const Attribute attr{static_cast<std::uint16_t>(header.rta_type & NLA_TYPE_MASK),
-                       rest.subspan(sizeof(rtattr), header.rta_len - sizeof(rtattr))};
-  reader.skip(RTA_ALIGN(header.rta_len));  // the padding is clamped to what is left
-  return attr;
-}
+// Every type, for walkAttributes.
+inline constexpr std::uint64_t kEveryType = ~std::uint64_t{0};
 
-// Walks a list of rtattr entries and calls onAttr (Error(const Attribute&))
-// for each. A fault in the list (see takeAttribute) makes it return EINVAL;
-// attributes before the fault have already been handed out, so callers that
-// must not act on a partial list keep their results until it returns.
-// onAttr returns an Error to stop the walk with that error. A template, so
-// that the decoders' handling of each attribute is compiled into the loop:
-// a link message has dozens of attributes, and links are decoded for every
-// namespace the peer search visits.
+// The bit of type in a set of wanted types: types 0 to 63 only.
+constexpr std::uint64_t typeBit(unsigned type) { return std::uint64_t{1} << type; }
+
+// Walks a list of rtattr entries and calls onAttr (bool(const Attribute&))
+// for each whose type is in wanted (a set of typeBit()s; kEveryType hands
+// out every type, those above 63 included). Each entry must have a whole
+// header, claim at least the header and no more than is left; the last one
+// may come without its padding to a multiple of 4. Whether the list is
+// whole and onAttr took every value handed to it: onAttr returns false for
+// a value it finds malformed, which stops the walk. The attributes before a
+// fault have already been handed out, so callers that must not act on a
+// partial list keep their results until it returns.
+//
+// One offset, one header read an entry, and the type looked at only where
+// an entry passes those checks: a link message has some eighty attributes
+// and is read for every link of every namespace the partner search visits.
+// A template, so that each decoder's handling is compiled into the loop.
 template <class OnAttr>
-Error walkAttributes(Bytes list, OnAttr&& onAttr) {
-  ByteReader reader(list);
-  while (reader.remaining() > 0) {
-    std::optional<Attribute> attr = takeAttribute(reader);
-    if (!attr) return sysError(EINVAL);
-    if (Error e = onAttr(*attr)) return e;
+[[gnu::always_inline]] inline bool walkAttributes(Bytes list, OnAttr&& onAttr, std::uint64_t wanted = kEveryType) {
+  const std::size_t size = list.size();
+  std::size_t at = 0;
+  while (at + sizeof(rtattr) <= size) {
+    rtattr header{};
+    std::memcpy(&header, list.data() + at, sizeof header);
+    // Under the header's size, the length wraps and fails as too long: one
+    // test for both faults.
+    const std::size_t length = header.rta_len;
+    if (length - sizeof(rtattr) > size - at - sizeof(rtattr)) return false;
+    const std::size_t valueAt = at + sizeof(rtattr);
+    at += RTA_ALIGN(length);
+    const unsigned type = header.rta_type & NLA_TYPE_MASK;
+    if (wanted != kEveryType && (type >= 64 || ((wanted >> type) & 1U) == 0)) continue;
+    if (!onAttr(Attribute{static_cast<std::uint16_t>(type), list.subspan(valueAt, length - sizeof(rtattr))})) {
+      return false;
+    }
   }
-  return {};
+  // One to three bytes left over are too short for a header.
+  return at >= size;
 }
 
 // An attribute value that must be one IPv4 address: exactly 4 bytes, else

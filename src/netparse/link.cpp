@@ -19,24 +19,22 @@ Bytes withoutLastByte(Bytes value) { return value.empty() ? value : value.first(
 
 constexpr std::uint8_t kVeth[] = {'v', 'e', 't', 'h'};
 
-// The attribute types that readLinkMessage takes, one bit each.
-constexpr std::uint64_t kTaken = (std::uint64_t{1} << IFLA_IFNAME) | (std::uint64_t{1} << IFLA_ADDRESS) |
-                                 (std::uint64_t{1} << IFLA_MTU) | (std::uint64_t{1} << IFLA_LINK) |
-                                 (std::uint64_t{1} << IFLA_LINK_NETNSID) | (std::uint64_t{1} << IFLA_LINKINFO);
+// The attribute types that readLinkMessage takes.
+constexpr std::uint64_t kTaken = typeBit(IFLA_IFNAME) | typeBit(IFLA_ADDRESS) | typeBit(IFLA_MTU) |
+                                 typeBit(IFLA_LINK) | typeBit(IFLA_LINK_NETNSID) | typeBit(IFLA_LINKINFO);
 static_assert(IFLA_IFNAME < 64 && IFLA_ADDRESS < 64 && IFLA_MTU < 64 && IFLA_LINK < 64 && IFLA_LINK_NETNSID < 64 &&
               IFLA_LINKINFO < 64);
-
 
 // The last IFLA_INFO_KIND nested in one IFLA_LINKINFO, into kind; kind stays
 // as it was when there is none. false for a malformed list.
 bool readKind(Bytes linkInfo, Bytes& kind) {
-  ByteReader reader(linkInfo);
-  while (reader.remaining() > 0) {
-    std::optional<Attribute> a = takeAttribute(reader);
-    if (!a) return false;
-    if (a->type == IFLA_INFO_KIND) kind = withoutLastByte(a->value);
-  }
-  return true;
+  return walkAttributes(
+      linkInfo,
+      [&kind](const Attribute& a) {
+        kind = withoutLastByte(a.value);
+        return true;
+      },
+      typeBit(IFLA_INFO_KIND));
 }
 
 // A malformed message: no view, EINVAL.
@@ -121,59 +119,36 @@ Result<LinkView> readLinkMessage(Bytes payload) {
   view.keys.index = header->ifi_index;
   view.up = (header->ifi_flags & IFF_UP) != 0;
 
-  // A walk of its own rather than walkAttributes or takeAttribute: this
-  // runs over some fifty attributes a link in every namespace the partner
-  // search visits, and has nothing to stop on but a malformed list, so it
-  // keeps to one offset, reads each header once, and looks at the type only
-  // for the few attributes it takes. The checks are takeAttribute's: a
-  // header must fit, claim at least itself and no more than is left; the
-  // last attribute may come without its padding (the offset then passes the
-  // end, which ends the walk). When an attribute comes twice, the last one
-  // counts; a number under 4 bytes is not taken.
-  const Bytes list = payload.subspan(sizeof(ifinfomsg));
-  const std::size_t size = list.size();
-  std::size_t at = 0;
-  while (at + sizeof(rtattr) <= size) {
-    rtattr attr{};
-    std::memcpy(&attr, list.data() + at, sizeof attr);
-    if (attr.rta_len < sizeof(rtattr) || attr.rta_len > size - at) {
-      markMalformed(read);
-      return read;
-    }
-    const std::size_t valueAt = at + sizeof(rtattr);
-    const std::size_t valueLength = attr.rta_len - sizeof(rtattr);
-    at += RTA_ALIGN(attr.rta_len);
-    const unsigned type = attr.rta_type & NLA_TYPE_MASK;
-    if (type >= 64 || ((kTaken >> type) & 1U) == 0) continue;
-    const Bytes value = list.subspan(valueAt, valueLength);
-    switch (type) {
-      case IFLA_IFNAME:
-        view.name = withoutLastByte(value);
-        break;
-      case IFLA_ADDRESS:
-        view.hardwareAddress = value;
-        break;
-      case IFLA_MTU:
-        if (auto v = readAt<std::uint32_t>(value)) view.mtu = *v;
-        break;
-      case IFLA_LINK:
-        if (auto v = readAt<std::uint32_t>(value)) view.keys.parentIndex = *v;
-        break;
-      case IFLA_LINK_NETNSID:
-        if (auto v = readAt<std::int32_t>(value)) view.keys.parentNamespaceId = *v;
-        break;
-      case IFLA_LINKINFO:
-        if (!readKind(value, view.kind)) {
-          markMalformed(read);
-          return read;
+  // When an attribute comes twice, the last one counts; a number under 4
+  // bytes is not taken.
+  const bool whole = walkAttributes(
+      payload.subspan(sizeof(ifinfomsg)),
+      [&view](const Attribute& attr) {
+        switch (attr.type) {
+          case IFLA_IFNAME:
+            view.name = withoutLastByte(attr.value);
+            break;
+          case IFLA_ADDRESS:
+            view.hardwareAddress = attr.value;
+            break;
+          case IFLA_MTU:
+            if (auto v = readAt<std::uint32_t>(attr.value)) view.mtu = *v;
+            break;
+          case IFLA_LINK:
+            if (auto v = readAt<std::uint32_t>(attr.value)) view.keys.parentIndex = *v;
+            break;
+          case IFLA_LINK_NETNSID:
+            if (auto v = readAt<std::int32_t>(attr.value)) view.keys.parentNamespaceId = *v;
+            break;
+          case IFLA_LINKINFO:
+            return readKind(attr.value, view.kind);
+          default:
+            break;
         }
-        break;
-      default:
-        break;
-    }
-  }
-  // One to three bytes left over: too short for a header.
-  if (at < size) {
+        return true;
+      },
+      kTaken);
+  if (!whole) {
     markMalformed(read);
     return read;
   }

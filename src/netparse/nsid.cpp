@@ -12,11 +12,14 @@ Result<std::int32_t> decodeNamespaceIdMessage(Bytes payload) {
   ByteReader reader(payload);
   if (!reader.take(NLMSG_ALIGN(sizeof(rtgenmsg)))) return {0, sysError(EINVAL)};
   std::optional<std::int32_t> id;
-  Error walked = walkAttributes(reader.rest(), [&id](const Attribute& attr) -> Error {
-    if (attr.type == NETNSA_NSID) id = readAt<std::int32_t>(attr.value);
-    return {};
-  });
-  if (walked) return {0, walked};
+  const bool whole = walkAttributes(
+      reader.rest(),
+      [&id](const Attribute& attr) {
+        id = readAt<std::int32_t>(attr.value);
+        return true;
+      },
+      typeBit(NETNSA_NSID));
+  if (!whole) return {0, sysError(EINVAL)};
   if (!id) return {0, sysError(EINVAL)};
   return {*id, {}};
 }

@@ -17,38 +17,37 @@ Error invalid() { return sysError(EINVAL); }
 // RTA_VIA carries a next hop of another family than the route's (an IPv6
 // gateway for an IPv4 route): a 2-byte family, then exactly that family's
 // address. An IPv4 route can only be reached through these two families.
-Error checkVia(Bytes value) {
+bool viaIsWhole(Bytes value) {
   ByteReader reader(value);
   auto family = reader.read<std::uint16_t>();
-  if (!family) return invalid();
-  if (*family == kFamilyIPv4 && reader.remaining() == kIpv4Length) return {};
-  if (*family == kFamilyIPv6 && reader.remaining() == kIpv6Length) return {};
-  return invalid();
+  if (!family) return false;
+  return (*family == kFamilyIPv4 && reader.remaining() == kIpv4Length) ||
+         (*family == kFamilyIPv6 && reader.remaining() == kIpv6Length);
 }
 
-Error checkNexthopAttributes(Bytes list) {
-  return walkAttributes(list, [](const Attribute& attr) -> Error {
-    if (attr.type == RTA_GATEWAY && attr.value.size() != kIpv4Length) return invalid();
-    if (attr.type == RTA_VIA) return checkVia(attr.value);
-    return {};
+bool nexthopAttributesAreWhole(Bytes list) {
+  return walkAttributes(list, [](const Attribute& attr) {
+    if (attr.type == RTA_GATEWAY) return attr.value.size() == kIpv4Length;
+    if (attr.type == RTA_VIA) return viaIsWhole(attr.value);
+    return true;
   });
 }
 
 // RTA_MULTIPATH is a run of rtnexthop entries, each followed by its own
 // attribute list and padded like an attribute. The hops are only checked:
 // a multipath route shows what its top level carries and nothing of its hops.
-Error checkMultipath(Bytes value) {
+bool multipathIsWhole(Bytes value) {
   ByteReader reader(value);
   while (reader.remaining() > 0) {
     auto hop = reader.read<rtnexthop>();
-    if (!hop || hop->rtnh_len < sizeof(rtnexthop)) return invalid();
+    if (!hop || hop->rtnh_len < sizeof(rtnexthop)) return false;
     auto nested = reader.take(hop->rtnh_len - sizeof(rtnexthop));
-    if (!nested) return invalid();
+    if (!nested) return false;
     // As with attributes, the last entry may come without its padding.
     reader.skip(RTNH_ALIGN(hop->rtnh_len) - hop->rtnh_len);
-    if (Error e = checkNexthopAttributes(*nested)) return e;
+    if (!nexthopAttributesAreWhole(*nested)) return false;
   }
-  return {};
+  return true;
 }
 
 }  // namespace
@@ -74,36 +73,34 @@ Result<std::optional<RouteInfo>> decodeRouteMessage(Bytes payload) {
   // RTA_NEWDST are never shown, so they are not looked into either.
   RouteInfo route;
   route.dstLength = header->rtm_dst_len;
-  Error walked = walkAttributes(reader.rest(), [&](const Attribute& attr) -> Error {
+  const bool whole = walkAttributes(reader.rest(), [&](const Attribute& attr) {
     switch (attr.type) {
       case RTA_DST: {
         auto dst = ipv4Value(attr.value);
-        if (!dst) return invalid();
-        route.dst = *dst;
-        return {};
+        if (dst) route.dst = *dst;
+        return dst.has_value();
       }
       case RTA_GATEWAY:
         route.gateway = ipv4Value(attr.value);
-        return route.gateway ? Error{} : invalid();
+        return route.gateway.has_value();
       case RTA_PREFSRC:
         route.prefSrc = ipv4Value(attr.value);
-        return route.prefSrc ? Error{} : invalid();
+        return route.prefSrc.has_value();
       case RTA_OIF: {
         auto oif = readAt<std::uint32_t>(attr.value);
-        if (!oif) return invalid();
-        route.oif = *oif;
-        return {};
+        if (oif) route.oif = *oif;
+        return oif.has_value();
       }
       case RTA_MULTIPATH:
-        return checkMultipath(attr.value);
+        return multipathIsWhole(attr.value);
       case RTA_VIA:
-        return checkVia(attr.value);
+        return viaIsWhole(attr.value);
       case RTA_METRICS:
-        return walkAttributes(attr.value, [](const Attribute&) -> Error { return {}; });
+        return walkAttributes(attr.value, [](const Attribute&) { return true; });
       default:
-        return {};
+        return true;
     }
   });
-  if (walked) return {{}, walked};
+  if (!whole) return {{}, invalid()};
   return {route, {}};
 }
