@@ -58,11 +58,6 @@ LinkInfo recordOf(const LinkView& v) {
   return link;
 }
 
-// A container's namespace has a few links, whose names, addresses and kinds
-// take a few dozen bytes each: storage of these sizes holds its dump.
-constexpr std::size_t kUsualLinks = 4;
-constexpr std::size_t kUsualBytes = 256;
-
 // Copies value to out and gives the end of the copy. The values a dump
 // keeps are a few bytes each (a name, a hardware address, a kind): up to 16
 // they are moved in at most two overlapping words, fixed-size copies that
@@ -92,16 +87,6 @@ template <class Word>
   }
   return out + n;
 }
-
-// The storage of the thread's last dump, emptied. The partner search makes a
-// dump in every namespace it visits and drops it before the next, so the
-// dumps of a run take their storage from here and allocate nothing after
-// the first.
-struct Storage {
-  std::vector<LinkKeys> keys;
-  std::vector<std::uint8_t> bytes;
-};
-thread_local Storage spareStorage;
 
 }  // namespace
 
@@ -162,28 +147,64 @@ Result<LinkInfo> decodeLinkMessage(Bytes payload) {
   return {recordOf(view.value), {}};
 }
 
-LinkDump::~LinkDump() {
-  // A dump is moved a few times on its way up to the search; the ones moved
-  // from hold nothing and need not look at the thread's storage.
-  if (bytes_.empty() || bytes_.size() <= spareStorage.bytes.size()) return;
-  // Swapped, not moved: the smaller storage that was spare goes with this
-  // dump, and nothing is built in between. The bytes keep their size, which
-  // is their room; only the keys are emptied.
-  keys_.clear();
-  keys_.swap(spareStorage.keys);
-  bytes_.swap(spareStorage.bytes);
+// What a dump keeps: the keys of every link, and for each link, one after
+// another in bytes, its Rest and then its name, hardware address and kind.
+struct LinkDump::Storage {
+  struct Rest {
+    bool up = false;
+    std::uint32_t mtu = 0;
+    std::uint32_t nameLength = 0;
+    std::uint32_t addressLength = 0;
+    std::uint32_t kindLength = 0;
+  };
+  std::vector<LinkKeys> keys;
+  // Room for the copies, of which the first used bytes are filled: its size
+  // is its room, so that a copy needs no clearing of its bytes first.
+  std::vector<std::uint8_t> bytes;
+  std::size_t used = 0;
+};
+
+namespace {
+
+// The storage of the thread's last dump, emptied. The partner search makes a
+// dump in every namespace it visits and drops it before the next, so the
+// dumps of a run take their storage from here and allocate nothing after
+// the first.
+thread_local std::unique_ptr<LinkDump::Storage> spareStorage;
+
+// A container's namespace has a few links, whose names, addresses and kinds
+// take a few dozen bytes each: storage of these sizes holds its dump.
+constexpr std::size_t kUsualLinks = 4;
+constexpr std::size_t kUsualBytes = 256;
+
+}  // namespace
+
+void LinkDump::GiveBack::operator()(Storage* storage) const noexcept {
+  std::unique_ptr<Storage> owned(storage);
+  if (spareStorage) return;
+  owned->keys.clear();
+  owned->used = 0;
+  spareStorage = std::move(owned);
+}
+
+std::span<const LinkKeys> LinkDump::keys() const {
+  if (!storage_) return {};
+  return storage_->keys;
 }
 
 void LinkDump::keep(const LinkView& view) {
-  if (keys_.capacity() == 0) {
-    keys_.swap(spareStorage.keys);
-    bytes_.swap(spareStorage.bytes);
-    used_ = 0;
-    keys_.reserve(kUsualLinks);
-    if (bytes_.size() < kUsualBytes) bytes_.resize(kUsualBytes);
+  if (!storage_) {
+    if (spareStorage) {
+      storage_.reset(spareStorage.release());
+    } else {
+      storage_.reset(new Storage);
+      storage_->keys.reserve(kUsualLinks);
+      storage_->bytes.resize(kUsualBytes);
+    }
   }
-  keys_.push_back(view.keys);
-  Rest rest;
+  Storage& s = *storage_;
+  s.keys.push_back(view.keys);
+  Storage::Rest rest;
   rest.up = view.up;
   rest.mtu = view.mtu;
   // Attribute values are under 64 KiB: their lengths fit.
@@ -194,22 +215,24 @@ void LinkDump::keep(const LinkView& view) {
   // namespace the search visits, and the room, taken over from the thread's
   // last dump, seldom has to grow (which is when its new part is cleared).
   const std::size_t need = sizeof rest + view.name.size() + view.hardwareAddress.size() + view.kind.size();
-  if (bytes_.size() - used_ < need) bytes_.resize(std::max(2 * bytes_.size(), used_ + need));
-  std::uint8_t* out = bytes_.data() + used_;
+  if (s.bytes.size() - s.used < need) s.bytes.resize(std::max(2 * s.bytes.size(), s.used + need));
+  std::uint8_t* out = s.bytes.data() + s.used;
   std::memcpy(out, &rest, sizeof rest);
   out += sizeof rest;
   out = copySmall(out, view.name);
   out = copySmall(out, view.hardwareAddress);
   copySmall(out, view.kind);
-  used_ += need;
+  s.used += need;
 }
 
 std::vector<LinkInfo> LinkDump::decodeAll() const {
   std::vector<LinkInfo> links;
-  links.reserve(keys_.size());
-  ByteReader reader(Bytes(bytes_).first(std::min(used_, bytes_.size())));
-  for (const LinkKeys& linkKeys : keys_) {
-    auto rest = reader.read<Rest>();
+  if (!storage_) return links;
+  const Storage& s = *storage_;
+  links.reserve(s.keys.size());
+  ByteReader reader(Bytes(s.bytes).first(std::min(s.used, s.bytes.size())));
+  for (const LinkKeys& linkKeys : s.keys) {
+    auto rest = reader.read<Storage::Rest>();
     if (!rest) break;
     LinkView view;
     view.keys = linkKeys;

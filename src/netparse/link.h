@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -69,15 +70,9 @@ Result<LinkView> readLinkMessage(Bytes payload);
 class LinkDump {
  public:
   LinkDump() = default;
-  LinkDump(LinkDump&&) noexcept = default;
-  LinkDump& operator=(LinkDump&&) noexcept = default;
-  LinkDump(const LinkDump&) = delete;
-  LinkDump& operator=(const LinkDump&) = delete;
-  // Its storage is kept for the next dump of the thread.
-  ~LinkDump();
 
   // One entry per link, in the kernel's order.
-  std::span<const LinkKeys> keys() const { return keys_; }
+  std::span<const LinkKeys> keys() const;
 
   // Every link in full, in the order of keys(): what decodeLinkMessage gives
   // for each message of the dump.
@@ -86,19 +81,14 @@ class LinkDump {
   // Keeps one link, copying what it needs of view.
   void keep(const LinkView& view);
 
+  struct Storage;
+
  private:
-  // What bytes_ holds for each link, in front of its name, hardware address
-  // and kind.
-  struct Rest {
-    bool up = false;
-    std::uint32_t mtu = 0;
-    std::uint32_t nameLength = 0;
-    std::uint32_t addressLength = 0;
-    std::uint32_t kindLength = 0;
+  // When the dump goes, its storage is kept for the next dump of the thread.
+  struct GiveBack {
+    void operator()(Storage* storage) const noexcept;
   };
-  std::vector<LinkKeys> keys_;
-  // Room for the copies, of which the first used_ bytes are filled: its
-  // size is its room, so that a copy needs no clearing of its bytes first.
-  std::vector<std::uint8_t> bytes_;
-  std::size_t used_ = 0;
+  // Behind one pointer, so that handing the dump up from the collector to
+  // the search moves one word; none until the first link is kept.
+  std::unique_ptr<Storage, GiveBack> storage_;
 };
