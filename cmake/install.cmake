@@ -166,7 +166,9 @@ set(CPACK_DEBIAN_PACKAGE_SECTION admin)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LSNET_MAINTAINER}")
 # Depends comes from dpkg-shlibdeps (Debian: dpkg-dev) over the binary:
-# libc6, libstdc++6 and libgcc-s1 at the versions it was linked against.
+# libc6 at the version it was linked against (and libstdc++6 and
+# libgcc-s1 with LSNET_SHARED_CXX_RUNTIME). The C++ runtime in the binary is
+# GCC's, whose runtime library exception asks for no source beside it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # A static binary carries the C library in it: Debian records which one in
