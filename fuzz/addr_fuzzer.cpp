@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> payload = in.frame();
     Result<std::optional<AddrInfo>> r = readAddrMessage(payload, linkIndex);
     if (!r.ok()) {
-      FUZZ_CHECK(sameError(r.error, sysError(EINVAL)) && !r.value);
+      FUZZ_CHECK(r.error == sysError(EINVAL) && !r.value);
       malformed = true;
     } else if (r.value) {
       FUZZ_CHECK(r.value->prefixLength >= 0 && r.value->prefixLength <= 32);

@@ -19,10 +19,6 @@ inline Error exchangeOutcome(std::uint8_t pick) {
   }
 }
 
-inline bool sameError(const Error& a, const Error& b) {
-  return a.kind == b.kind && a.sys == b.sys && a.text == b.text;
-}
-
 // Checks a listing against the one rule of the collectors: an exchange error
 // other than the interruption wins, then a malformed payload (EINVAL), else
 // the exchange's own end; only a whole or interrupted listing has records.
@@ -30,11 +26,11 @@ inline bool sameError(const Error& a, const Error& b) {
 template <class List>
 bool followsTheListingRule(const Result<List>& listed, const Error& exchange, bool malformed) {
   if (exchange && !isInterrupted(exchange)) {
-    FUZZ_CHECK(sameError(listed.error, exchange));
+    FUZZ_CHECK(listed.error == exchange);
   } else if (malformed) {
-    FUZZ_CHECK(sameError(listed.error, sysError(EINVAL)));
+    FUZZ_CHECK(listed.error == sysError(EINVAL));
   } else {
-    FUZZ_CHECK(sameError(listed.error, exchange));
+    FUZZ_CHECK(listed.error == exchange);
   }
   if (listed.error && !isInterrupted(listed.error)) {
     FUZZ_CHECK(listed.value.empty());

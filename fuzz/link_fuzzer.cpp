@@ -30,7 +30,7 @@ bool sameLink(const LinkInfo& a, const LinkInfo& b) {
 // record back for each.
 void checkKeys(Bytes payload, const Result<LinkInfo>& whole) {
   Result<LinkView> view = readLinkMessage(payload);
-  FUZZ_CHECK(view.ok() == whole.ok() && sameError(view.error, whole.error));
+  FUZZ_CHECK(view.ok() == whole.ok() && view.error == whole.error);
   ListCollector<decltype(&readLinkMessage), LinkDump> collector(readLinkMessage);
   collector.add(payload);
   collector.add(payload);
@@ -38,7 +38,7 @@ void checkKeys(Bytes payload, const Result<LinkInfo>& whole) {
   const std::vector<LinkInfo> all = dump.value.decodeAll();
   FUZZ_CHECK(dump.value.keys().size() == all.size());
   if (!whole.ok()) {
-    FUZZ_CHECK(sameError(dump.error, whole.error) && all.empty());
+    FUZZ_CHECK(dump.error == whole.error && all.empty());
     return;
   }
   const LinkInfo& link = whole.value;

@@ -35,7 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::vector<std::uint8_t> payload = in.frame();
     Result<std::optional<RouteInfo>> r = decodeRouteMessage(payload);
     if (!r.ok()) {
-      FUZZ_CHECK(sameError(r.error, sysError(EINVAL)) && !r.value);
+      FUZZ_CHECK(r.error == sysError(EINVAL) && !r.value);
       malformed = true;
     } else if (r.value) {
       FUZZ_CHECK(r.value->dstLength >= 0 && r.value->dstLength <= 32);

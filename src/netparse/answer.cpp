@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
-#include <string>
 
 namespace {
 
@@ -37,20 +36,9 @@ bool splitsIntoMessages(Bytes datagram) {
   return true;
 }
 
-// Both numbers are u32 on the wire; they are written as the unsigned values
-// the kernel holds, so a large port id never reads as a negative number.
-// The failures are made out of line: the reader runs for every datagram of
-// every answer, and their text building would otherwise take registers and
-// stack from the loop that never needs them.
-[[gnu::cold, gnu::noinline]] Result<Answer::Step> failedWith(Error e) { return {Answer::Step::Done, std::move(e)}; }
-
-[[gnu::cold, gnu::noinline]] Result<Answer::Step> wrongSender(std::uint32_t port) {
-  return failedWith(textError("Wrong sender portid " + std::to_string(port) + ", expected 0"));
-}
-
-[[gnu::cold, gnu::noinline]] Result<Answer::Step> wrongSeq(std::uint32_t got, std::uint32_t expected) {
-  return failedWith(textError("Wrong Seq nr " + std::to_string(got) + ", expected " + std::to_string(expected)));
-}
+// A failed feed ends the exchange: every error but the interruption comes
+// with Done.
+Result<Answer::Step> failedWith(Error e) { return {Answer::Step::Done, e}; }
 
 // The code that ends an NLMSG_ERROR or NLMSG_DONE message, as the error it
 // stands for; none for 0.
@@ -70,9 +58,9 @@ Error endingCode(Bytes payload) {
 Result<Answer::Step> Answer::feed(Bytes datagram, std::uint32_t senderPort,
                                   PayloadSink onPayload) {
   if (datagram.size() < sizeof(nlmsghdr)) {
-    return failedWith(textError("Got short response from netlink"));
+    return failedWith(shortResponseError());
   }
-  if (senderPort != 0) return wrongSender(senderPort);
+  if (senderPort != 0) return failedWith(wrongSenderError(senderPort));
   if (!splitsIntoMessages(datagram)) return failedWith(sysError(EINVAL));
 
   const auto done = [this]() -> Result<Step> {
@@ -89,7 +77,7 @@ Result<Answer::Step> Answer::feed(Bytes datagram, std::uint32_t senderPort,
     const Bytes payload = datagram.subspan(at + sizeof h, h.nlmsg_len - sizeof h);
     at += std::min<std::size_t>(NLMSG_ALIGN(h.nlmsg_len), datagram.size() - at);
 
-    if (h.nlmsg_seq != seq_) return wrongSeq(h.nlmsg_seq, seq_);
+    if (h.nlmsg_seq != seq_) return failedWith(wrongSequenceError(h.nlmsg_seq, seq_));
     if (h.nlmsg_pid != ownPort_) continue;
     if ((h.nlmsg_flags & NLM_F_DUMP_INTR) != 0) interrupted_ = true;
 
@@ -97,7 +85,7 @@ Result<Answer::Step> Answer::feed(Bytes datagram, std::uint32_t senderPort,
     if (h.nlmsg_type == NLMSG_ERROR || h.nlmsg_type == NLMSG_DONE) {
       Error ended = endingCode(payload);
       if (!ended) return done();
-      return failedWith(std::move(ended));
+      return failedWith(ended);
     }
 
     // Every other type, NLMSG_NOOP and NLMSG_OVERRUN included, is data.

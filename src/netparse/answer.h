@@ -23,9 +23,9 @@ class Answer {
   // the error "results may be incomplete or inconsistent" beside Done), or an
   // error that ends the exchange:
   //   datagram < 16 bytes          "Got short response from netlink"
-  //   sender port id != 0          "Wrong sender portid %d, expected 0"
+  //   sender port id != 0          "Wrong sender portid %u, expected 0"
   //   torn message                 EINVAL
-  //   other sequence number        "Wrong Seq nr %d, expected %d"
+  //   other sequence number        "Wrong Seq nr %u, expected %u"
   //   NLMSG_ERROR / DONE code < 0  that errno, as a kernel error
   // An error code from the kernel wins over a remembered interruption. Every
   // error but the interruption comes with Done: the exchange is over.

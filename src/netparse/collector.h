@@ -64,7 +64,7 @@ class ListCollector {
     auto decoded = decode_(payload);
     if (!decoded.ok()) {
       // Nothing collected can be handed out any more; let it go now.
-      decodeError_ = std::move(decoded.error);
+      decodeError_ = decoded.error;
       records_ = List{};
       return;
     }
@@ -78,7 +78,7 @@ class ListCollector {
 
   Result<List> finish(const Error& exchange) && {
     if (exchange && !isInterrupted(exchange)) return {{}, exchange};
-    if (decodeError_) return {{}, std::move(decodeError_)};
+    if (decodeError_) return {{}, decodeError_};
     return {std::move(records_), exchange};
   }
 

@@ -143,7 +143,7 @@ Result<LinkView> readLinkMessage(Bytes payload) {
 
 Result<LinkInfo> decodeLinkMessage(Bytes payload) {
   Result<LinkView> view = readLinkMessage(payload);
-  if (!view.ok()) return {{}, std::move(view.error)};
+  if (!view.ok()) return {{}, view.error};
   return {recordOf(view.value), {}};
 }
 

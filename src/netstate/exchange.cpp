@@ -157,7 +157,7 @@ Exchanged receiveAnswer(int sock, Answer& answer, const BufferLease& buffer, Wai
     }
 
     Result<Answer::Step> step = answer.feed(Bytes(buffer.data(), length), from.nl_pid, onPayload);
-    if (!step.ok() || step.value == Answer::Step::Done) return {std::move(step.error)};
+    if (!step.ok() || step.value == Answer::Step::Done) return {step.error};
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <climits>
 #include <string>
 
 namespace {
@@ -56,15 +57,23 @@ TEST(ErrnoText, EveryEntryStartsLowerCaseOrIsAnAcronym) {
   }
 }
 
-TEST(ErrorText, SystemErrorWinsOverOwnText) {
+TEST(ErrorText, EveryKindHasItsText) {
   struct Case { const char* why; Error error; std::string text; };
   const Case cases[] = {
       {"success", Error{}, ""},
       {"system error", sysError(ENOENT), "no such file or directory"},
-      {"own text", textError("Wrong Seq nr 8, expected 7"), "Wrong Seq nr 8, expected 7"},
-      {"interrupted dump", interruptedError(), "results may be incomplete or inconsistent"},
-      {"both set", Error{Error::Kind::system, EPERM, "ignored"}, "operation not permitted"},
       {"unknown errno", sysError(200), "errno 200"},
+      {"kernel error", kernelError(EPERM), "operation not permitted"},
+      {"kernel error INT_MIN", kernelError(INT_MIN), "errno -2147483648"},
+      {"short response", shortResponseError(), "Got short response from netlink"},
+      {"wrong sender", wrongSenderError(99), "Wrong sender portid 99, expected 0"},
+      {"wrong sender, largest port id", wrongSenderError(4294967295U),
+       "Wrong sender portid 4294967295, expected 0"},
+      {"wrong sequence", wrongSequenceError(8, 7), "Wrong Seq nr 8, expected 7"},
+      {"wrong sequence, the extremes", wrongSequenceError(4294967295U, 0), "Wrong Seq nr 4294967295, expected 0"},
+      {"wrong sequence, the other way", wrongSequenceError(0, 4294967295U), "Wrong Seq nr 0, expected 4294967295"},
+      {"interrupted dump", interruptedError(), "results may be incomplete or inconsistent"},
+      {"numbers beside an errno are not shown", Error{Error::Kind::system, EPERM, 5, 6}, "operation not permitted"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
@@ -72,13 +81,18 @@ TEST(ErrorText, SystemErrorWinsOverOwnText) {
   }
 }
 
-// The interruption is told apart by its kind, so an own text that happens to
-// read the same is not taken for it.
-TEST(Error, InterruptionIsAKindNotAText) {
+// The interruption is told apart by its kind: no other error is taken for it.
+TEST(Error, InterruptionIsAKind) {
   EXPECT_TRUE(isInterrupted(interruptedError()));
-  EXPECT_FALSE(isInterrupted(textError(std::string(kInterruptedText))));
-  EXPECT_FALSE(isInterrupted(sysError(EAGAIN)));
-  EXPECT_FALSE(isInterrupted(Error{}));
+  const Error others[] = {
+      Error{},
+      sysError(EAGAIN),
+      kernelError(EAGAIN),
+      shortResponseError(),
+      wrongSenderError(7),
+      wrongSequenceError(8, 7),
+  };
+  for (const Error& e : others) EXPECT_FALSE(isInterrupted(e)) << errorText(e);
 }
 
 }  // namespace

@@ -48,43 +48,40 @@ TEST(Answer, EndsWithAnError) {
     const char* why;
     V datagram;
     std::uint32_t sender;
-    int sys;
-    std::string text;
+    Error error;
   };
   const Case cases[] = {
-      {"shorter than a header", V(15), 0, 0, "Got short response from netlink"},
-      {"empty datagram", V{}, 0, 0, "Got short response from netlink"},
-      {"sender is not the kernel", data(NLM_F_MULTI), 99, 0, "Wrong sender portid 99, expected 0"},
-      {"large sender port id reads unsigned", data(NLM_F_MULTI), 0x80000001u, 0,
-       "Wrong sender portid 2147483649, expected 0"},
-      {"nlmsg_len below the header", withLength(data(NLM_F_MULTI), 8), 0, EINVAL, ""},
-      {"nlmsg_len past the datagram", cut(data(NLM_F_MULTI, V(8)), 2), 0, EINVAL, ""},
+      {"shorter than a header", V(15), 0, shortResponseError()},
+      {"empty datagram", V{}, 0, shortResponseError()},
+      {"sender is not the kernel", data(NLM_F_MULTI), 99, wrongSenderError(99)},
+      {"large sender port id reads unsigned", data(NLM_F_MULTI), 0x80000001u,
+       wrongSenderError(0x80000001u)},
+      {"nlmsg_len below the header", withLength(data(NLM_F_MULTI), 8), 0, sysError(EINVAL)},
+      {"nlmsg_len past the datagram", cut(data(NLM_F_MULTI, V(8)), 2), 0, sysError(EINVAL)},
       {"bytes after the last message too short for a header", cat({data(NLM_F_MULTI), V(4)}),
-       0, EINVAL, ""},
+       0, sysError(EINVAL)},
       // The datagram is refused as a whole, even though its first message
       // would have ended the answer.
-      {"tear behind a DONE", cat({done(), cut(data(NLM_F_MULTI, V(8)), 2)}), 0, EINVAL, ""},
-      {"other sequence number", msg(RTM_NEWLINK, NLM_F_MULTI, 8, kOwn), 0, 0,
-       "Wrong Seq nr 8, expected 7"},
-      {"sequence checked before the port id", msg(RTM_NEWLINK, NLM_F_MULTI, 8, 99), 0, 0,
-       "Wrong Seq nr 8, expected 7"},
-      {"kernel error -1", error(-1), 0, EPERM, ""},
-      {"DONE carrying an error code", done(i32(-ENOENT)), 0, ENOENT, ""},
-      {"kernel error after data", cat({data(NLM_F_MULTI), error(-EBUSY)}), 0, EBUSY, ""},
+      {"tear behind a DONE", cat({done(), cut(data(NLM_F_MULTI, V(8)), 2)}), 0, sysError(EINVAL)},
+      {"other sequence number", msg(RTM_NEWLINK, NLM_F_MULTI, 8, kOwn), 0, wrongSequenceError(8, 7)},
+      {"sequence checked before the port id", msg(RTM_NEWLINK, NLM_F_MULTI, 8, 99), 0,
+       wrongSequenceError(8, 7)},
+      {"kernel error -1", error(-1), 0, kernelError(EPERM)},
+      {"DONE carrying an error code", done(i32(-ENOENT)), 0, kernelError(ENOENT)},
+      {"kernel error after data", cat({data(NLM_F_MULTI), error(-EBUSY)}), 0, kernelError(EBUSY)},
       {"kernel error wins over an interruption",
-       cat({data(NLM_F_MULTI | NLM_F_DUMP_INTR), error(-EBUSY)}), 0, EBUSY, ""},
-      {"ERROR too short for its code", msg(NLMSG_ERROR, 0, kSeq, kOwn, {0xff, 0xff}), 0, EINVAL,
-       ""},
-      {"ERROR without a payload", msg(NLMSG_ERROR, 0, kSeq, kOwn), 0, EINVAL, ""},
-      {"DONE with 3 bytes", done(V(3)), 0, EINVAL, ""},
-      {"code INT_MIN does not overflow", error(INT_MIN), 0, INT_MIN, ""},
+       cat({data(NLM_F_MULTI | NLM_F_DUMP_INTR), error(-EBUSY)}), 0, kernelError(EBUSY)},
+      {"ERROR too short for its code", msg(NLMSG_ERROR, 0, kSeq, kOwn, {0xff, 0xff}), 0,
+       sysError(EINVAL)},
+      {"ERROR without a payload", msg(NLMSG_ERROR, 0, kSeq, kOwn), 0, sysError(EINVAL)},
+      {"DONE with 3 bytes", done(V(3)), 0, sysError(EINVAL)},
+      {"code INT_MIN does not overflow", error(INT_MIN), 0, kernelError(INT_MIN)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     Answer answer(kSeq, kOwn);
     Fed fed = feed(answer, c.datagram, c.sender);
-    EXPECT_EQ(fed.result.error.sys, c.sys);
-    EXPECT_EQ(fed.result.error.text, c.text);
+    EXPECT_EQ(fed.result.error, c.error) << errorText(fed.result.error);
     EXPECT_EQ(fed.result.value, Answer::Step::Done);
   }
 }
@@ -122,7 +119,7 @@ TEST(Answer, OneDatagramEndsOrGoesOn) {
     SCOPED_TRACE(c.why);
     Answer answer(kSeq, kOwn);
     Fed fed = feed(answer, c.datagram);
-    EXPECT_FALSE(fed.result.error) << fed.result.error.text << fed.result.error.sys;
+    EXPECT_FALSE(fed.result.error) << errorText(fed.result.error);
     EXPECT_EQ(fed.result.value, c.step);
     EXPECT_EQ(fed.payloads, c.payloads);
   }
@@ -163,9 +160,7 @@ TEST(Answer, InterruptionIsRememberedUntilTheEnd) {
     EXPECT_EQ(first.result.value, Answer::Step::More);
     Fed second = feed(answer, c.second);
     EXPECT_EQ(second.result.value, Answer::Step::Done);
-    EXPECT_EQ(second.result.error.sys, 0);
-    EXPECT_EQ(second.result.error.text, "results may be incomplete or inconsistent");
-    EXPECT_TRUE(isInterrupted(second.result.error));
+    EXPECT_EQ(second.result.error, interruptedError()) << errorText(second.result.error);
     EXPECT_EQ(first.payloads.size() + second.payloads.size(), c.payloads);
   }
 }

@@ -25,7 +25,7 @@ Result<std::optional<int>> decodeByte(Bytes payload) {
 const V kSkipped{0};
 const V kBroken{};
 const V kOtherBroken{0xff};
-const Error kWrongSeq = textError("Wrong Seq nr 8, expected 7");
+const Error kWrongSeq = wrongSequenceError(8, 7);
 
 TEST(ListCollector, OneRuleForWhatAListingGives) {
   struct Case {
@@ -42,7 +42,7 @@ TEST(ListCollector, OneRuleForWhatAListingGives) {
       {"the first decoding error wins", {{1}, kOtherBroken, kBroken}, Error{}, {}, sysError(EPROTO)},
       {"an exchange error drops the records", {{1}, {2}}, sysError(EAGAIN), {}, sysError(EAGAIN)},
       {"an exchange error wins over a decoding error", {{1}, kBroken}, sysError(EPERM), {}, sysError(EPERM)},
-      {"an exchange error of the protocol's own text", {{1}}, kWrongSeq, {}, kWrongSeq},
+      {"an error of the answer reader's own", {{1}}, kWrongSeq, {}, kWrongSeq},
       {"the kernel's refusal", {}, kernelError(ENOBUFS), {}, kernelError(ENOBUFS)},
       {"an interrupted dump keeps its records beside the interruption", {{1}, {2}}, interruptedError(), {1, 2},
        interruptedError()},
@@ -54,9 +54,7 @@ TEST(ListCollector, OneRuleForWhatAListingGives) {
     for (const V& p : c.payloads) collector.add(p);
     Result<std::vector<int>> r = std::move(collector).finish(c.exchange);
     EXPECT_EQ(r.value, c.want);
-    EXPECT_EQ(r.error.kind, c.error.kind);
-    EXPECT_EQ(r.error.sys, c.error.sys);
-    EXPECT_EQ(r.error.text, c.error.text);
+    EXPECT_EQ(r.error, c.error) << errorText(r.error);
   }
 
   // A decoder that gives a record for every message, with no optional.
@@ -93,8 +91,7 @@ TEST(LookupCollector, OnlyExactlyOneMessageIsAnAnswer) {
     for (const V& p : c.payloads) lookup.add(p);
     Result<int> r = std::move(lookup).finish(c.exchange);
     EXPECT_EQ(r.value, c.want);
-    EXPECT_EQ(r.error.kind, c.error.kind);
-    EXPECT_EQ(r.error.sys, c.error.sys);
+    EXPECT_EQ(r.error, c.error) << errorText(r.error);
   }
 }
 

@@ -277,7 +277,7 @@ TEST(KernelSmoke, ListsLoopbackAndLooksItUp) {
       links.error.sys == EACCES) {
     GTEST_SKIP() << "no rtnetlink here";
   }
-  ASSERT_TRUE(links.ok()) << links.error.sys << links.error.text;
+  ASSERT_TRUE(links.ok()) << errorText(links.error);
   auto lo = std::find_if(links.value.begin(), links.value.end(),
                          [](const LinkInfo& l) { return l.name == "lo"; });
   ASSERT_NE(lo, links.value.end());

@@ -161,7 +161,7 @@ TEST(Run, FailuresKeepTheOutputAndSaySoInTheStatus) {
        [](fake::Kernel& k) {
          k.start.addrsError[1] = sysError(EMFILE);
          k.start.addrsError[7] = sysError(EMFILE);
-         k.start.routesError = textError("Wrong Seq nr 9, expected 8");
+         k.start.routesError = wrongSequenceError(9, 8);
        },
        "lo   65536 UP\n\n" + kVethLine + kBlueFound + "\nRoutes in main namespace:\n\n", 1,
        kIncomplete + "addresses of lo: too many open files (and 2 more)\n"},
