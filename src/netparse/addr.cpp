@@ -16,8 +16,16 @@ Result<std::optional<AddrInfo>> readAddrMessage(Bytes payload, std::int32_t link
   auto header = reader.read<ifaddrmsg>();
   if (!header) return {{}, sysError(EINVAL)};
 
-  // Only views are kept during the walk: the lengths are judged after the
-  // family test, because an address of another family is legitimately longer.
+  // Most messages of the dump are another link's: their list is only
+  // checked to be whole, which a walk that wants no type does without
+  // looking at any type. Every link's addresses are dumped once for each
+  // link of the start namespace.
+  if (static_cast<std::int32_t>(header->ifa_index) != linkIndex || header->ifa_family != kFamilyIPv4) {
+    if (!walkAttributes(reader.rest(), [](const Attribute&) { return true; }, 0)) return {{}, sysError(EINVAL)};
+    return {};
+  }
+
+  // Only views are kept during the walk: the lengths are judged after it.
   // Should an attribute repeat, its last value counts.
   std::optional<Bytes> local;
   std::optional<Bytes> address;
@@ -29,10 +37,6 @@ Result<std::optional<AddrInfo>> readAddrMessage(Bytes payload, std::int32_t link
       },
       typeBit(IFA_LOCAL) | typeBit(IFA_ADDRESS));
   if (!whole) return {{}, sysError(EINVAL)};
-
-  if (static_cast<std::int32_t>(header->ifa_index) != linkIndex || header->ifa_family != kFamilyIPv4) {
-    return {};
-  }
 
   // The kernel never sends an IPv4 address of another size, a prefix above 32
   // or a message with no address at all; each of these means the message is
