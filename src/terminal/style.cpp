@@ -64,6 +64,10 @@ std::optional<std::string> foregroundParameter(std::uint8_t index, ColorDepth de
 }
 
 std::string normaliseText(std::string_view text) {
+  // Names and labels seldom hold either byte: then the text is copied whole.
+  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r'; })) {
+    return std::string(text);
+  }
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
