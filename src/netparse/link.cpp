@@ -177,6 +177,16 @@ thread_local std::unique_ptr<LinkDump::Storage> spareStorage;
 constexpr std::size_t kUsualLinks = 4;
 constexpr std::size_t kUsualBytes = 256;
 
+// The storage of a dump's first link: the thread's spare, or new storage of
+// the usual size.
+[[gnu::noinline]] std::unique_ptr<LinkDump::Storage> takeStorage() {
+  if (spareStorage) return std::move(spareStorage);
+  auto storage = std::make_unique<LinkDump::Storage>();
+  storage->keys.reserve(kUsualLinks);
+  storage->bytes.resize(kUsualBytes);
+  return storage;
+}
+
 }  // namespace
 
 void LinkDump::GiveBack::operator()(Storage* storage) const noexcept {
@@ -193,15 +203,7 @@ std::span<const LinkKeys> LinkDump::keys() const {
 }
 
 void LinkDump::keep(const LinkView& view) {
-  if (!storage_) {
-    if (spareStorage) {
-      storage_.reset(spareStorage.release());
-    } else {
-      storage_.reset(new Storage);
-      storage_->keys.reserve(kUsualLinks);
-      storage_->bytes.resize(kUsualBytes);
-    }
-  }
+  if (!storage_) storage_.reset(takeStorage().release());
   Storage& s = *storage_;
   s.keys.push_back(view.keys);
   Storage::Rest rest;

@@ -49,7 +49,9 @@ class Waiter {
   // A new datagram: its wait starts afresh.
   void next() { waiting_ = false; }
 
-  Error wait(int fd, short events) {
+  // Out of line and apart from the exchange's own code, which runs for
+  // every namespace the partner search visits and never gets here.
+  [[gnu::cold, gnu::noinline]] Error wait(int fd, short events) {
     if (!waiting_) {
       deadline_ = std::chrono::steady_clock::now() + limit_;
       waiting_ = true;
@@ -94,9 +96,7 @@ class BufferLease {
       spareBuffer = {};
       return;
     }
-    // Out of memory is an error of this exchange, not the end of the run.
-    held_.bytes.reset(new (std::nothrow) std::uint8_t[receiveSize]);
-    if (held_.bytes) held_.size = receiveSize;
+    allocate();
   }
   BufferLease(const BufferLease&) = delete;
   BufferLease& operator=(const BufferLease&) = delete;
@@ -109,6 +109,13 @@ class BufferLease {
   std::size_t size() const { return held_.size; }
 
  private:
+  // The first exchange of the thread, or one after a buffer had to grow.
+  [[gnu::cold, gnu::noinline]] void allocate() {
+    // Out of memory is an error of this exchange, not the end of the run.
+    held_.bytes.reset(new (std::nothrow) std::uint8_t[receiveSize]);
+    if (held_.bytes) held_.size = receiveSize;
+  }
+
   Buffer held_;
 };
 
@@ -125,7 +132,7 @@ Error sendRequest(int sock, std::span<std::uint8_t> request, Waiter& waiter) {
   for (;;) {
     ssize_t sent = ::sendto(sock, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&kernel),
                             sizeof kernel);
-    if (sent >= 0) return {};
+    if (sent >= 0) [[likely]] return {};
     if (errno == EINTR) continue;
     if (!wouldBlock(errno)) return socketError(errno);
     if (Error e = waiter.wait(sock, POLLOUT)) return e;
@@ -143,7 +150,7 @@ Exchanged receiveAnswer(int sock, Answer& answer, const BufferLease& buffer, Wai
     // large is rare, so losing it and asking again is the cheaper way.
     ssize_t n = ::recvfrom(sock, buffer.data(), buffer.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
                            &fromLength);
-    if (n < 0) {
+    if (n < 0) [[unlikely]] {
       if (errno == EINTR) continue;
       if (!wouldBlock(errno)) return {socketError(errno)};
       if (Error e = waiter.wait(sock, POLLIN)) return {e};
@@ -151,7 +158,7 @@ Exchanged receiveAnswer(int sock, Answer& answer, const BufferLease& buffer, Wai
     }
     waiter.next();
     const auto length = static_cast<std::size_t>(n);
-    if (length > buffer.size()) {
+    if (length > buffer.size()) [[unlikely]] {
       makeRoomFor(length);
       return {sysError(EINVAL), true};
     }
@@ -169,18 +176,18 @@ std::uint32_t nextSequence() { return sequenceCounter.fetch_add(1) + 1; }
 Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
                             std::chrono::milliseconds timeout) {
   auto header = readAt<nlmsghdr>(request);
-  if (!header) return {sysError(EINVAL)};
+  if (!header) [[unlikely]] return {sysError(EINVAL)};
 
   const BufferLease buffer;
-  if (buffer.data() == nullptr) return {sysError(ENOMEM)};
+  if (buffer.data() == nullptr) [[unlikely]] return {sysError(ENOMEM)};
 
   Fd sock(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE));
-  if (sock.get() < 0) return {socketError(errno)};
+  if (sock.get() < 0) [[unlikely]] return {socketError(errno)};
   Waiter waiter(timeout);
 
   sockaddr_nl local{};
   local.nl_family = AF_NETLINK;  // nl_pid 0: the kernel assigns the port id
-  if (::bind(sock.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) {
+  if (::bind(sock.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) [[unlikely]] {
     return {socketError(errno)};
   }
 
@@ -188,12 +195,12 @@ Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink
   header->nlmsg_seq = nextSequence();
   header->nlmsg_pid = 0;
   std::memcpy(request.data(), &*header, sizeof *header);
-  if (Error e = sendRequest(sock.get(), request, waiter)) return {e};
+  if (Error e = sendRequest(sock.get(), request, waiter)) [[unlikely]] return {e};
   waiter.next();
 
   sockaddr_nl own{};
   socklen_t ownLength = sizeof own;
-  if (::getsockname(sock.get(), reinterpret_cast<sockaddr*>(&own), &ownLength) != 0) {
+  if (::getsockname(sock.get(), reinterpret_cast<sockaddr*>(&own), &ownLength) != 0) [[unlikely]] {
     return {socketError(errno)};
   }
 

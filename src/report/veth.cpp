@@ -95,6 +95,36 @@ class ParentCheck {
   std::optional<Result<std::int32_t>> startId_;
 };
 
+// The partner's lines, from the links of the dump in which it was found at
+// index match. Out of line: it runs once for each veth link, while the
+// search around it runs in every namespace visited, whose code should stay
+// small.
+[[gnu::noinline]] void reportPartner(Output& out, Kernel& kernel, Outcome& outcome, const LinkDump& dump,
+                                     std::size_t match, std::string_view entry) {
+  const std::vector<LinkInfo> remoteLinks = dump.decodeAll();
+  const LinkInfo* rl = &remoteLinks[match];
+
+  const bool terminal = out.terminal();
+  const std::string shownEntry = safeName(entry, terminal);
+  out.printLine({"  ", out.styled(infoStyle, "Peer in namespace:"), shownEntry, "as", safeName(rl->name, terminal)});
+  printAddressLines(out, kernel, outcome, *rl, "     ", entry);
+  out.printLine({"  ", out.styled(infoStyle, "Interfaces in namespace:"), shownEntry});
+  for (const LinkInfo& intf : remoteLinks) {
+    if (outcome.stopped(out)) return;
+    out.printFormat("     %s %s\n", {out.styled(headerStyle, safeName(intf.name, terminal)), stateWord(out, intf.up)});
+    printAddressLines(out, kernel, outcome, intf, "       ", entry);
+  }
+  if (outcome.stopped(out)) return;
+  auto routes = shown(kernel.listRoutes(), outcome, [&] { return "routes" + whereText(entry); });
+  if (!routes.empty()) {
+    out.printLine({"  ", out.styled(infoStyle, "Routes in namespace:"), shownEntry});
+    for (const RouteInfo& route : routes) {
+      if (outcome.stopped(out)) return;
+      printRouteLine(out, kernel, outcome, "     %s %s %s %s\n", route, entry);
+    }
+  }
+}
+
 // Runs with the thread inside the namespace of entry.
 bool reportFromInside(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link,
                       const std::string& entry, NamespaceHandle nsHandle, NamespaceHandle origNS) {
@@ -108,28 +138,7 @@ bool reportFromInside(Output& out, Kernel& kernel, Outcome& outcome, const LinkI
     return k.veth && k.parentIndex == static_cast<std::uint32_t>(link.index) && check.parentInStart(k, link, entry);
   });
   if (match == keys.end()) return false;
-  const std::vector<LinkInfo> remoteLinks = dump.decodeAll();
-  const LinkInfo* rl = &remoteLinks[static_cast<std::size_t>(match - keys.begin())];
-
-  const bool terminal = out.terminal();
-  const std::string shownEntry = safeName(entry, terminal);
-  out.printLine({"  ", out.styled(infoStyle, "Peer in namespace:"), shownEntry, "as", safeName(rl->name, terminal)});
-  printAddressLines(out, kernel, outcome, *rl, "     ", entry);
-  out.printLine({"  ", out.styled(infoStyle, "Interfaces in namespace:"), shownEntry});
-  for (const LinkInfo& intf : remoteLinks) {
-    if (outcome.stopped(out)) return true;
-    out.printFormat("     %s %s\n", {out.styled(headerStyle, safeName(intf.name, terminal)), stateWord(out, intf.up)});
-    printAddressLines(out, kernel, outcome, intf, "       ", entry);
-  }
-  if (outcome.stopped(out)) return true;
-  auto routes = shown(kernel.listRoutes(), outcome, [&] { return "routes" + whereText(entry); });
-  if (!routes.empty()) {
-    out.printLine({"  ", out.styled(infoStyle, "Routes in namespace:"), shownEntry});
-    for (const RouteInfo& route : routes) {
-      if (outcome.stopped(out)) return true;
-      printRouteLine(out, kernel, outcome, "     %s %s %s %s\n", route, entry);
-    }
-  }
+  reportPartner(out, kernel, outcome, dump, static_cast<std::size_t>(match - keys.begin()), entry);
   return true;
 }
 
