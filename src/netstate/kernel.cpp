@@ -66,7 +66,7 @@ Result<std::int32_t> SystemKernel::namespaceIdOf(NamespaceHandle target) {
 }
 
 Result<NamespaceHandle> SystemKernel::currentNamespace() { return ::currentNamespace(); }
-Result<std::vector<std::string>> SystemKernel::readNamespaceEntries(const std::string& dir) {
+Result<NamespaceEntries> SystemKernel::readNamespaceEntries(const std::string& dir) {
   return ::readNamespaceEntries(dir);
 }
 Result<NamespaceHandle> SystemKernel::openNamespace(std::string_view dir, std::string_view name) {

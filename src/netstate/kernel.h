@@ -46,7 +46,7 @@ class Kernel {
 
   // The named namespaces and their handles (see netstate/namespace.h).
   virtual Result<NamespaceHandle> currentNamespace() = 0;
-  virtual Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) = 0;
+  virtual Result<NamespaceEntries> readNamespaceEntries(const std::string& dir) = 0;
   virtual Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name) = 0;
   virtual Error enterNamespace(NamespaceHandle handle) = 0;
   virtual Error closeNamespace(NamespaceHandle& handle) = 0;
@@ -72,7 +72,7 @@ class SystemKernel final : public Kernel {
   Result<std::int32_t> namespaceIdOf(NamespaceHandle target) override;
 
   Result<NamespaceHandle> currentNamespace() override;
-  Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) override;
+  Result<NamespaceEntries> readNamespaceEntries(const std::string& dir) override;
   Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name) override;
   Error enterNamespace(NamespaceHandle handle) override;
   Error closeNamespace(NamespaceHandle& handle) override;

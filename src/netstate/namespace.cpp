@@ -58,13 +58,12 @@ Result<bool> sameNamespace(NamespaceHandle a, NamespaceHandle b) {
   return {sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino, {}};
 }
 
-Result<std::vector<std::string>> drainEntries(FunctionRef<long(std::span<std::uint8_t>)> read) {
+Result<NamespaceEntries> drainEntries(FunctionRef<long(std::span<std::uint8_t>)> read) {
   // As large as the directories that crowded hosts have, so that one read
   // usually takes the whole directory and a second one sees its end.
   constexpr std::size_t kBufferSize = 65536;
-  constexpr std::size_t kMinRecord = 24;  // the header, one name byte and its NUL, aligned to 8
   alignas(8) thread_local std::array<std::uint8_t, kBufferSize> buffer;
-  Result<std::vector<std::string>> result;
+  Result<NamespaceEntries> result;
   for (;;) {
     const long n = read(buffer);
     if (n < 0) {
@@ -76,25 +75,13 @@ Result<std::vector<std::string>> drainEntries(FunctionRef<long(std::span<std::ui
     // its open in the scan fails and skips it. A stat of each entry would
     // cost one more call per entry for every veth link.
     const Bytes filled(buffer.data(), std::min(static_cast<std::size_t>(n), buffer.size()));
-    // Room for as many names as the bytes can hold (a record takes at least
-    // kMinRecord), so that the list is not moved as it grows: it is made
-    // again for every veth link.
-    result.value.reserve(result.value.size() + filled.size() / kMinRecord);
     if (Error e = appendEntryNames(filled, result.value)) return {{}, e};
   }
-  // tmpfs lists a directory newest first, so names made one after another
-  // (as `ip netns add` makes them) come in reverse order: that costs a
-  // reversal instead of a sort, for every veth link.
-  std::vector<std::string>& names = result.value;
-  if (std::is_sorted(names.rbegin(), names.rend())) {
-    std::reverse(names.begin(), names.end());
-  } else if (!std::is_sorted(names.begin(), names.end())) {
-    std::sort(names.begin(), names.end());
-  }
+  result.value.putInByteOrder();
   return result;
 }
 
-Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) {
+Result<NamespaceEntries> readNamespaceEntries(const std::string& dir) {
   // Read with getdents64 itself: opendir would add an fstat to every read,
   // and this is read once for every veth link.
   const int fd = ::openat(AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);

@@ -9,10 +9,10 @@
 #include <span>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "base/error.h"
 #include "base/function_ref.h"
+#include "netparse/dirents.h"
 
 using NamespaceHandle = int;  // an open descriptor, or -1
 
@@ -48,10 +48,12 @@ Result<bool> sameNamespace(NamespaceHandle a, NamespaceHandle b);
 
 // The entry names of dir in byte order, "." and ".." left out, whatever their
 // type. An entry that vanishes after the read is still listed; whoever opens
-// it then fails and skips it. An error when dir cannot be read, also midway.
-Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir);
+// it then fails and skips it. An error, and no names, when dir cannot be
+// read, also midway.
+Result<NamespaceEntries> readNamespaceEntries(const std::string& dir);
 
 // The directory read behind readNamespaceEntries, over a getdents64-like
 // read(): the bytes of whole records put into its buffer, 0 at the end, or
 // -1 with errno on a failure. A failed read is an error, never a short list.
-Result<std::vector<std::string>> drainEntries(FunctionRef<long(std::span<std::uint8_t> buffer)> read);
+// A read that fails with EINTR is made again.
+Result<NamespaceEntries> drainEntries(FunctionRef<long(std::span<std::uint8_t> buffer)> read);

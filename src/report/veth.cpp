@@ -6,6 +6,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "netparse/nsid.h"
@@ -126,8 +127,8 @@ class ParentCheck {
 }
 
 // Runs with the thread inside the namespace of entry.
-bool reportFromInside(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link,
-                      const std::string& entry, NamespaceHandle nsHandle, NamespaceHandle origNS) {
+bool reportFromInside(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link, std::string_view entry,
+                      NamespaceHandle nsHandle, NamespaceHandle origNS) {
   // Most namespaces visited do not hold the partner: the match reads only
   // the keys of their links, and the links are decoded whole, from the same
   // dump, only where it is found.
@@ -143,7 +144,7 @@ bool reportFromInside(Output& out, Kernel& kernel, Outcome& outcome, const LinkI
 }
 
 // Looks for the partner in the namespace of one entry; whether it was found.
-bool searchEntry(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link, const std::string& entry,
+bool searchEntry(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link, std::string_view entry,
                  NamespaceHandle origNS) {
   auto nsHandle = kernel.openNamespace(netnsDir, entry);
   if (!nsHandle.ok()) {
@@ -185,7 +186,9 @@ void reportVethPeer(Output& out, Kernel& kernel, Outcome& outcome, const LinkInf
     if (!dirNotThere(entries.error)) outcome.leftOut("partner of " + link.name + ": " + netnsDir, entries.error);
     out.printLine({"  ", out.styled(infoStyle, "Could not scan netns dir")});
   } else {
-    for (const std::string& entry : entries.value) {
+    // The names are views into the listing, which owns its bytes: they stay
+    // valid through the queries made for each entry.
+    for (const std::string_view entry : entries.value) {
       peerFound = searchEntry(out, kernel, outcome, link, entry, origNS);
       if (outcome.stopped(out)) return;
       if (peerFound) break;

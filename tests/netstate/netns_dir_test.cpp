@@ -6,28 +6,32 @@
 #include <string>
 #include <vector>
 
+#include "netparse/dirent_records.h"
 #include "netstate/namespace.h"
 
 namespace {
 
-// The bytes of one linux_dirent64 record, padded to 8 as the kernel pads it.
-std::vector<std::uint8_t> record(const std::string& name, std::uint16_t claimed = 0) {
-  // Sized first and copied into: g++ 12 misreads an insert here as an overflow.
-  std::vector<std::uint8_t> r((19 + name.size() + 1 + 7) & ~std::size_t{7}, 0);
-  std::copy(name.begin(), name.end(), r.begin() + 19);
-  const std::uint16_t reclen = claimed != 0 ? claimed : static_cast<std::uint16_t>(r.size());
-  std::memcpy(r.data() + 16, &reclen, sizeof reclen);
-  return r;
+std::vector<std::string> names(const NamespaceEntries& entries) {
+  std::vector<std::string> all;
+  for (const std::string_view name : entries) all.emplace_back(name);
+  return all;
 }
 
 // A getdents64 stand-in: each call fills the buffer with the next chunk of
-// records; after the chunks it ends, or fails with failWith.
+// records; after the chunks it ends, or fails with failWith. The first
+// interrupted calls fail with EINTR.
 struct FakeDir {
   std::vector<std::vector<std::string>> chunks;
   int failWith = 0;
+  int interrupted = 0;
   std::size_t next = 0;
 
   long read(std::span<std::uint8_t> into) {
+    if (interrupted > 0) {
+      --interrupted;
+      errno = EINTR;
+      return -1;
+    }
     if (next == chunks.size()) {
       if (failWith == 0) return 0;
       errno = failWith;
@@ -35,7 +39,7 @@ struct FakeDir {
     }
     std::size_t used = 0;
     for (const std::string& name : chunks[next]) {
-      auto r = record(name);
+      auto r = dirent::record(name);
       std::memcpy(into.data() + used, r.data(), r.size());
       used += r.size();
     }
@@ -43,6 +47,10 @@ struct FakeDir {
     return static_cast<long>(used);
   }
 };
+
+Result<NamespaceEntries> drain(FakeDir dir) {
+  return drainEntries([&dir](std::span<std::uint8_t> into) { return dir.read(into); });
+}
 
 TEST(DrainEntries, EndOrFailure) {
   struct Case {
@@ -61,12 +69,12 @@ TEST(DrainEntries, EndOrFailure) {
       {"empty directory", {{{".", ".."}}}, {}, 0},
       {"a read that fails midway is no short list", {{{"a", "b"}}, EIO}, {}, EIO},
       {"failing at once", {{}, EACCES}, {}, EACCES},
+      {"an interrupted read is made again", {{{"b", "a"}, {"c"}}, 0, 2}, {"a", "b", "c"}, 0},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    FakeDir dir = c.dir;
-    auto entries = drainEntries([&dir](std::span<std::uint8_t> into) { return dir.read(into); });
-    EXPECT_EQ(entries.value, c.want);
+    auto entries = drain(c.dir);
+    EXPECT_EQ(names(entries.value), c.want);
     EXPECT_EQ(entries.error.sys, c.sys);
   }
 }
@@ -76,11 +84,11 @@ TEST(DrainEntries, RecordsThatDoNotFitAreRefused) {
     const char* why;
     std::vector<std::uint8_t> bytes;
   };
-  std::vector<std::uint8_t> noNul = record("abc");
+  std::vector<std::uint8_t> noNul = dirent::record("abc");
   std::fill(noNul.begin() + 19, noNul.end(), 'x');
   const Case cases[] = {
-      {"record longer than what was read", record("abc", 64)},
-      {"record no longer than its header", record("abc", 19)},
+      {"record longer than what was read", dirent::record("abc", 64)},
+      {"record no longer than its header", dirent::record("abc", 19)},
       {"name without its NUL", noNul},
       {"a cut header", std::vector<std::uint8_t>(10, 0)},
   };
@@ -96,6 +104,41 @@ TEST(DrainEntries, RecordsThatDoNotFitAreRefused) {
     EXPECT_EQ(entries.error.sys, EINVAL);
     EXPECT_TRUE(entries.value.empty());
   }
+}
+
+// Each listing owns its storage: a read while another listing is alive
+// leaves that listing's names as they were, and a read after a listing was
+// dropped puts its names where that listing's were, even when it needs far
+// less room (where a fresh allocation would land elsewhere).
+TEST(DrainEntries, ListingsOwnTheirStorageAndReuseIt) {
+  std::vector<std::string> crowded;
+  for (int i = 0; i < 300; ++i) crowded.push_back("container-" + std::to_string(i));
+  const char* where = nullptr;
+  {
+    auto first = drain({{crowded}});
+    ASSERT_TRUE(first.ok());
+    ASSERT_EQ(first.value.size(), crowded.size());
+    where = first.value[0].data();  // the first name read, which goes first into the bytes
+  }
+  auto second = drain({{{"ns3", "ns2", "ns1"}}});
+  ASSERT_TRUE(second.ok());
+  EXPECT_EQ(second.value[2].data(), where) << "the storage of the dropped listing is not reused";
+
+  const std::string_view kept = second.value[2];
+  {
+    auto third = drain({{{"blue", "green", "red", "a-much-longer-name-than-those-before"}}});
+    ASSERT_TRUE(third.ok());
+    EXPECT_EQ(names(third.value), (std::vector<std::string>{"a-much-longer-name-than-those-before", "blue", "green", "red"}));
+    EXPECT_EQ(names(second.value), (std::vector<std::string>{"ns1", "ns2", "ns3"}));
+    // A failed read gives no names and takes nothing from the listings alive.
+    auto failed = drain({{{"x", "y"}}, EIO});
+    EXPECT_EQ(failed.error.sys, EIO);
+    EXPECT_TRUE(failed.value.empty());
+  }
+  auto fourth = drain({{{"z"}}});
+  EXPECT_EQ(names(fourth.value), std::vector<std::string>{"z"});
+  EXPECT_EQ(names(second.value), (std::vector<std::string>{"ns1", "ns2", "ns3"}));
+  EXPECT_EQ(second.value[2].data(), kept.data());
 }
 
 }  // namespace

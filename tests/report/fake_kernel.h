@@ -139,14 +139,15 @@ class Kernel final : public ::Kernel {
     if (currentError) return {-1, currentError};
     return {kOrigNS, {}};
   }
-  Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) override {
+  Result<NamespaceEntries> readNamespaceEntries(const std::string& dir) override {
     query();
     EXPECT_EQ(dir, "/var/run/netns/");
     log.push_back("scan");
     if (dirError) return {{}, dirError};
-    std::vector<std::string> names;
-    for (const auto& [name, ns] : named) names.push_back(name);
-    return {names, {}};
+    // The map keeps its names in byte order already.
+    Result<NamespaceEntries> entries;
+    for (const auto& [name, ns] : named) EXPECT_FALSE(entries.value.append(name));
+    return entries;
   }
   Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view entry) override {
     query();
