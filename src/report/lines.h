@@ -22,7 +22,7 @@
 // nothing. what() names the listing for the message; it is called only then.
 template <class List, class What>
 List shown(Result<List> listed, Outcome& outcome, What what) {
-  if (listed.ok()) return std::move(listed.value);
+  if (listed.ok()) [[likely]] return std::move(listed.value);
   outcome.leftOut(what(), listed.error);
   if (isInterrupted(listed.error)) return std::move(listed.value);
   return {};

@@ -146,8 +146,10 @@ bool reportFromInside(Output& out, Kernel& kernel, Outcome& outcome, const LinkI
 // Looks for the partner in the namespace of one entry; whether it was found.
 bool searchEntry(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link, std::string_view entry,
                  NamespaceHandle origNS) {
+  // The failures are marked unlikely, so that their handling is compiled
+  // away from the code that every namespace visited runs through.
   auto nsHandle = kernel.openNamespace(netnsDir, entry);
-  if (!nsHandle.ok()) {
+  if (!nsHandle.ok()) [[unlikely]] {
     const Error& e = nsHandle.error;
     if (e.kind != Error::Kind::system || !entryNotThere(e.sys)) {
       outcome.leftOut(partnerOf(link, entry), e);
@@ -157,7 +159,7 @@ bool searchEntry(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& 
     return false;
   }
   const NamespaceVisit visit(kernel, nsHandle.value, origNS, outcome);
-  if (const Error& e = visit.enterError()) {
+  if (const Error& e = visit.enterError()) [[unlikely]] {
     // EINVAL: the file is no network namespace. EPERM: not ours to enter.
     if (e.kind == Error::Kind::system && e.sys == EPERM) {
       outcome.notPermitted();
