@@ -25,7 +25,9 @@ done
 # Only the compile commands are wanted; the sources generate nothing, so
 # configuring is enough and nothing is built.
 mkdir -p "$build"
-if ! cmake -S . -B "$build" -DBUILD_TESTING=OFF -DLSNET_BENCH=OFF \
+# No link-time optimisation: clang-tidy reads GCC's compile lines, and
+# clang knows none of GCC's LTO flags.
+if ! cmake -S . -B "$build" -DBUILD_TESTING=OFF -DLSNET_BENCH=OFF -DLSNET_LTO=OFF \
      -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >"$build/configure.log" 2>&1; then
   cat "$build/configure.log" >&2
   echo "lint: cmake configure failed" >&2
