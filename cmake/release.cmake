@@ -4,7 +4,7 @@
 
 # lsnet_changelog_releases(<versions> <dates> <changelog>): the releases of
 # CHANGELOG.md, newest first, as two lists of one entry per heading of the
-# form "## 0.2.0 — 2026-12-21". A heading without a version and a date
+# form "## 0.2.1 — 2026-12-21". A heading without a version and a date
 # ("## Unreleased") is no release and is left out.
 function(lsnet_changelog_releases versions_var dates_var changelog)
   set(versions)
