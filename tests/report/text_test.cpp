@@ -39,6 +39,8 @@ TEST(PrefixText, WithLength) {
       {"host bits kept", {10, 0, 0, 5}, 24, "10.0.0.5/24"},
       {"default route", {0, 0, 0, 0}, 0, "0.0.0.0/0"},
       {"host route", {192, 168, 1, 1}, 32, "192.168.1.1/32"},
+      {"the longest text", {255, 255, 255, 255}, 32, "255.255.255.255/32"},
+      {"zeros inside numbers", {100, 105, 10, 209}, 10, "100.105.10.209/10"},
       {"length past 32", {10, 0, 0, 5}, 33, "<nil>"},
       {"negative length", {10, 0, 0, 5}, -1, "<nil>"},
   };
