@@ -30,14 +30,22 @@ int writeAll(int fd, std::string_view data) {
 
 }  // namespace
 
+// Each print makes its text with one allocation at most: the report prints
+// some fifteen lines for every container of a host.
 void Output::print(std::initializer_list<std::string_view> operands) {
+  std::size_t size = 0;
+  for (std::string_view op : operands) size += op.size();
   std::string text;
+  text.reserve(size);
   for (std::string_view op : operands) text += op;
   emit(text);
 }
 
 void Output::printLine(std::initializer_list<std::string_view> operands) {
+  std::size_t size = operands.size() + 1;  // the spaces and the newline, one more than needed
+  for (std::string_view op : operands) size += op.size();
   std::string text;
+  text.reserve(size);
   bool first = true;
   for (std::string_view op : operands) {
     if (!first) text += ' ';
@@ -49,20 +57,24 @@ void Output::printLine(std::initializer_list<std::string_view> operands) {
 }
 
 void Output::printFormat(std::string_view format, std::initializer_list<std::string_view> operands) {
+  std::size_t size = format.size();
+  for (std::string_view op : operands) size += op.size();
   std::string text;
-  text.reserve(format.size());
+  text.reserve(size);
   const auto* next = operands.begin();
-  for (std::size_t i = 0; i < format.size(); ++i) {
-    const bool verb = format[i] == '%' && i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd');
+  std::size_t literal = 0;  // where the format's bytes not yet copied start
+  for (std::size_t i = format.find('%'); i != std::string_view::npos && next != operands.end();
+       i = format.find('%', i + 1)) {
     // A verb without an operand left stays as written; the callers' formats
     // always match, so this only keeps a slip visible.
-    if (verb && next != operands.end()) {
+    if (i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd')) {
+      text.append(format, literal, i - literal);
       text += *next++;
+      literal = i + 2;
       ++i;
-    } else {
-      text += format[i];
     }
   }
+  text.append(format, literal);
   emit(text);
 }
 
