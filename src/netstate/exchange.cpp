@@ -50,7 +50,7 @@ class Waiter {
   void next() { waiting_ = false; }
 
   // Out of line and apart from the exchange's own code, which runs for
-  // every namespace the partner search visits and never gets here.
+  // every namespace the partner search visits and almost never waits.
   [[gnu::cold, gnu::noinline]] Error wait(int fd, short events) {
     if (!waiting_) {
       deadline_ = std::chrono::steady_clock::now() + limit_;
