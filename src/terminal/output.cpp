@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -28,24 +29,26 @@ int writeAll(int fd, std::string_view data) {
   return 0;
 }
 
+// The bytes of all operands together.
+std::size_t totalSize(std::initializer_list<std::string_view> operands) {
+  return std::accumulate(operands.begin(), operands.end(), std::size_t{0},
+                         [](std::size_t sum, std::string_view op) { return sum + op.size(); });
+}
+
 }  // namespace
 
 // Each print makes its text with one allocation at most: the report prints
 // some fifteen lines for every container of a host.
 void Output::print(std::initializer_list<std::string_view> operands) {
-  std::size_t size = 0;
-  for (std::string_view op : operands) size += op.size();
   std::string text;
-  text.reserve(size);
+  text.reserve(totalSize(operands));
   for (std::string_view op : operands) text += op;
   emit(text);
 }
 
 void Output::printLine(std::initializer_list<std::string_view> operands) {
-  std::size_t size = operands.size() + 1;  // the spaces and the newline, one more than needed
-  for (std::string_view op : operands) size += op.size();
   std::string text;
-  text.reserve(size);
+  text.reserve(totalSize(operands) + operands.size() + 1);  // the spaces and the newline, one more than needed
   bool first = true;
   for (std::string_view op : operands) {
     if (!first) text += ' ';
@@ -57,10 +60,8 @@ void Output::printLine(std::initializer_list<std::string_view> operands) {
 }
 
 void Output::printFormat(std::string_view format, std::initializer_list<std::string_view> operands) {
-  std::size_t size = format.size();
-  for (std::string_view op : operands) size += op.size();
   std::string text;
-  text.reserve(size);
+  text.reserve(format.size() + totalSize(operands));
   const auto* next = operands.begin();
   std::size_t literal = 0;  // where the format's bytes not yet copied start
   for (std::size_t i = format.find('%'); i != std::string_view::npos && next != operands.end();
