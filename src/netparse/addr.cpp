@@ -17,11 +17,10 @@ Result<std::optional<AddrInfo>> readAddrMessage(Bytes payload, std::int32_t link
   if (!header) return {{}, sysError(EINVAL)};
 
   // Most messages of the dump are another link's: their list is only
-  // checked to be whole, which a walk that wants no type does without
-  // looking at any type. Every link's addresses are dumped once for each
-  // link of the start namespace.
+  // checked to be whole, without looking at any type. Every link's
+  // addresses are dumped once for each link of the start namespace.
   if (static_cast<std::int32_t>(header->ifa_index) != linkIndex || header->ifa_family != kFamilyIPv4) {
-    if (!walkAttributes(reader.rest(), [](const Attribute&) { return true; }, 0)) return {{}, sysError(EINVAL)};
+    if (!attributesAreWhole(reader.rest())) return {{}, sysError(EINVAL)};
     return {};
   }
 

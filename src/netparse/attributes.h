@@ -61,6 +61,12 @@ template <class OnAttr>
   return at >= size;
 }
 
+// Whether list is a whole list of rtattr entries, as walkAttributes judges
+// it, looking at no type: for lists of which nothing is taken.
+inline bool attributesAreWhole(Bytes list) {
+  return walkAttributes(list, [](const Attribute&) { return true; }, 0);
+}
+
 // An attribute value that must be one IPv4 address: exactly 4 bytes, else
 // nothing (the callers treat a value of any other size as malformed).
 inline std::optional<Ipv4> ipv4Value(Bytes value) {

@@ -96,7 +96,7 @@ Result<std::optional<RouteInfo>> decodeRouteMessage(Bytes payload) {
       case RTA_VIA:
         return viaIsWhole(attr.value);
       case RTA_METRICS:
-        return walkAttributes(attr.value, [](const Attribute&) { return true; });
+        return attributesAreWhole(attr.value);
       default:
         return true;
     }
