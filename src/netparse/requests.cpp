@@ -63,7 +63,9 @@ static_assert(NLMSG_LENGTH(sizeof(ifinfomsg)) + RTA_LENGTH(4) <= Request::kCapac
 Request linkDumpRequest() { return linkRequest(NLM_F_REQUEST | NLM_F_DUMP, 0); }
 
 Request linkLookupRequest(std::uint32_t index) {
-  return linkRequest(NLM_F_REQUEST | NLM_F_ACK, static_cast<std::int32_t>(index));
+  // No NLM_F_ACK: the link message, or the kernel's error, is the whole
+  // answer, so nothing of it is left on a socket that serves further queries.
+  return linkRequest(NLM_F_REQUEST, static_cast<std::int32_t>(index));
 }
 
 Request addrDumpRequest() {

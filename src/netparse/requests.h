@@ -38,7 +38,7 @@ class Request {
 // RTM_GETLINK dump of every link, with IFLA_EXT_MASK = RTEXT_FILTER_VF.
 Request linkDumpRequest();
 
-// RTM_GETLINK of the link with this index (NLM_F_ACK), with the same mask.
+// RTM_GETLINK of the link with this index, with the same mask.
 // The index is signed on the wire; one above INT32_MAX names no link.
 Request linkLookupRequest(std::uint32_t index);
 

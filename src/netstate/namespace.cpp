@@ -3,7 +3,9 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/capability.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -51,19 +53,17 @@ Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view nam
   return openHandle(path.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
-Result<bool> sameNamespace(NamespaceHandle a, NamespaceHandle b) {
-  struct stat sa {};
-  struct stat sb {};
-  if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) return {false, sysError(errno)};
-  return {sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino, {}};
+Result<NamespaceIdentity> identifyNamespace(NamespaceHandle handle) {
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return {{}, sysError(errno)};
+  return {{st.st_dev, st.st_ino}, {}};
 }
 
-Result<NamespaceEntries> drainEntries(FunctionRef<long(std::span<std::uint8_t>)> read) {
+Result<std::vector<std::string>> drainEntries(FunctionRef<long(std::span<std::uint8_t>)> read) {
   // As large as the directories that crowded hosts have, so that one read
   // usually takes the whole directory and a second one sees its end.
-  constexpr std::size_t kBufferSize = 65536;
-  alignas(8) thread_local std::array<std::uint8_t, kBufferSize> buffer;
-  Result<NamespaceEntries> result;
+  std::vector<std::uint8_t> buffer(std::size_t{64} * 1024);
+  Result<std::vector<std::string>> result;
   for (;;) {
     const long n = read(buffer);
     if (n < 0) {
@@ -72,23 +72,36 @@ Result<NamespaceEntries> drainEntries(FunctionRef<long(std::span<std::uint8_t>)>
     }
     if (n == 0) break;
     // Any type counts. An entry removed since the read needs no check here:
-    // its open in the scan fails and skips it. A stat of each entry would
-    // cost one more call per entry for every veth link.
+    // naming it fails and skips it.
     const Bytes filled(buffer.data(), std::min(static_cast<std::size_t>(n), buffer.size()));
     if (Error e = appendEntryNames(filled, result.value)) return {{}, e};
   }
-  result.value.putInByteOrder();
   return result;
 }
 
-Result<NamespaceEntries> readNamespaceEntries(const std::string& dir) {
-  // Read with getdents64 itself: opendir would add an fstat to every read,
-  // and this is read once for every veth link.
+Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) {
+  // Read with getdents64 itself: opendir would add an fstat to every read.
   const int fd = ::openat(AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return {{}, sysError(errno)};
   auto entries = drainEntries([fd](std::span<std::uint8_t> into) -> long {
     return ::getdents64(fd, into.data(), into.size());
   });
   ::close(fd);
+  // std::string compares its bytes as unsigned chars: byte order.
+  std::sort(entries.value.begin(), entries.value.end());
   return entries;
+}
+
+bool linksIntoProc(std::string_view dir, std::string_view name) {
+  const std::string path = std::string(dir) + std::string(name);
+  std::array<char, 6> target{};
+  const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+  return n == static_cast<ssize_t>(target.size()) && std::string_view(target.data(), target.size()) == "/proc/";
+}
+
+bool holdsAdminCapability() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> data{};
+  if (::syscall(SYS_capget, &header, data.data()) != 0) return false;
+  return (data[CAP_SYS_ADMIN / 32].effective & (1U << (CAP_SYS_ADMIN % 32))) != 0;
 }

@@ -9,10 +9,10 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "base/function_ref.h"
-#include "netparse/dirents.h"
 
 using NamespaceHandle = int;  // an open descriptor, or -1
 
@@ -42,18 +42,32 @@ inline Error closeNamespace(NamespaceHandle& handle) {
   return {};
 }
 
-// Whether two handles are open on the same namespace (the same file: device
-// and inode); the error of fstat when either cannot be looked at.
-Result<bool> sameNamespace(NamespaceHandle a, NamespaceHandle b);
+// Which namespace a handle is open on: two handles on the same namespace
+// have the same device and inode.
+struct NamespaceIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t inode = 0;
+  friend bool operator==(const NamespaceIdentity&, const NamespaceIdentity&) = default;
+};
 
-// The entry names of dir in byte order, "." and ".." left out, whatever their
-// type. An entry that vanishes after the read is still listed; whoever opens
-// it then fails and skips it. An error, and no names, when dir cannot be
-// read, also midway.
-Result<NamespaceEntries> readNamespaceEntries(const std::string& dir);
+// The identity of handle's namespace; the error of fstat.
+Result<NamespaceIdentity> identifyNamespace(NamespaceHandle handle);
+
+// The entry names of dir in byte order (as unsigned bytes), "." and ".."
+// left out, whatever their type. An entry that vanishes after the read is
+// still listed; whoever opens it then fails and skips it. An error, and no
+// names, when dir cannot be read, also midway.
+Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir);
 
 // The directory read behind readNamespaceEntries, over a getdents64-like
 // read(): the bytes of whole records put into its buffer, 0 at the end, or
 // -1 with errno on a failure. A failed read is an error, never a short list.
-// A read that fails with EINTR is made again.
-Result<NamespaceEntries> drainEntries(FunctionRef<long(std::span<std::uint8_t> buffer)> read);
+// A read that fails with EINTR is made again. The names as they came.
+Result<std::vector<std::string>> drainEntries(FunctionRef<long(std::span<std::uint8_t> buffer)> read);
+
+// Whether the entry dir + name is a symbolic link into /proc: a process's
+// own namespace file, whose open also needs ptrace access to that process.
+bool linksIntoProc(std::string_view dir, std::string_view name);
+
+// Whether the calling thread holds CAP_SYS_ADMIN in its own user namespace.
+bool holdsAdminCapability();

@@ -1,7 +1,11 @@
 #include "report/run.h"
 
+#include <algorithm>
+
 #include "report/interfaces.h"
 #include "report/routes.h"
+#include "report/snapshot.h"
+#include "report/veth.h"
 
 namespace {
 
@@ -30,18 +34,43 @@ void runReport(Output& out, Kernel& kernel, const std::unordered_set<std::string
     return;
   }
   const StartNamespace origNS(kernel, current.value);
-  auto links = kernel.listLinks();
-  // The links of a dump that stayed interrupted each existed at some moment
-  // of it: the report shows them, and the status says the whole may be
-  // inconsistent. Any other failure leaves nothing to show.
-  if (isInterrupted(links.error)) {
-    outcome.leftOut("links", links.error);
-  } else if (!links.ok()) {
-    out.printLine({"Error listing links:", errorText(links.error)});
-    outcome.endedEarly();
-    return;
+
+  // The start namespace is read first and whole, over one connection that
+  // also names the entries of the netns directory, and that is closed
+  // before any partner's namespace is entered.
+  Snapshot start;
+  PartnerSearch search(kernel, origNS.get());
+  {
+    auto connection = kernel.connect();
+    if (!connection.ok()) {
+      out.printLine({"Error listing links:", errorText(connection.error)});
+      outcome.endedEarly();
+      return;
+    }
+    Queries& queries = *connection.value;
+    start.readLinks(queries);
+    // The links of a dump that stayed interrupted each existed at some
+    // moment of it: the report shows them, and the status says the whole
+    // may be inconsistent. Any other failure leaves nothing to show.
+    if (isInterrupted(start.links.error)) {
+      outcome.leftOut("links", start.links.error);
+    } else if (!start.links.ok()) {
+      out.printLine({"Error listing links:", errorText(start.links.error)});
+      outcome.endedEarly();
+      return;
+    }
+    const auto selected = [&ifaceFilter](const LinkInfo& l) {
+      return ifaceFilter.empty() || ifaceFilter.contains(l.name);
+    };
+    const auto& links = start.links.value;
+    if (std::any_of(links.begin(), links.end(), selected)) start.readAddrs(queries);
+    start.readRoutes(queries);
+    if (std::any_of(links.begin(), links.end(), [&](const LinkInfo& l) { return selected(l) && l.isVeth(); })) {
+      search.nameEntries(queries);
+    }
   }
-  reportInterfaces(out, kernel, outcome, links.value, ifaceFilter, origNS.get());
+
+  reportInterfaces(out, outcome, start, ifaceFilter, search);
   if (outcome.stopped(out)) return;
-  reportMainRoutes(out, kernel, outcome);
+  reportMainRoutes(out, outcome, start);
 }

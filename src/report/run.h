@@ -8,9 +8,9 @@
 #include "report/outcome.h"
 #include "terminal/output.h"
 
-// Opens the start namespace, lists its links, and prints the interface
-// report and the route section, telling outcome what could not be shown.
-// Ends early, with one line on out, when the start namespace cannot be
-// opened or its links cannot be listed. The start namespace's handle is
-// closed exactly once on every way out after it was opened.
+// Opens the start namespace, reads it, and prints the interface report and
+// the route section, telling outcome what could not be shown. Ends early,
+// with one line on out, when the start namespace cannot be opened or its
+// links cannot be listed. The start namespace's handle is closed exactly
+// once on every way out after it was opened.
 void runReport(Output& out, Kernel& kernel, const std::unordered_set<std::string>& ifaceFilter, Outcome& outcome);

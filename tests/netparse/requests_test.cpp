@@ -37,12 +37,12 @@ TEST(Requests, BytesOnTheWire) {
   };
   const Case cases[] = {
       {"link dump", linkDumpRequest(), msg(RTM_GETLINK, NLM_F_REQUEST | NLM_F_DUMP, 0, 0, cat({raw(link), mask}))},
-      {"link lookup", linkLookupRequest(7), msg(RTM_GETLINK, NLM_F_REQUEST | NLM_F_ACK, 0, 0, cat({raw(lookup), mask}))},
+      {"link lookup", linkLookupRequest(7), msg(RTM_GETLINK, NLM_F_REQUEST, 0, 0, cat({raw(lookup), mask}))},
       {"index above INT32_MAX stays its bits", linkLookupRequest(0xfffffffe),
        [&] {
          ifinfomsg big = link;
          big.ifi_index = -2;
-         return msg(RTM_GETLINK, NLM_F_REQUEST | NLM_F_ACK, 0, 0, cat({raw(big), mask}));
+         return msg(RTM_GETLINK, NLM_F_REQUEST, 0, 0, cat({raw(big), mask}));
        }()},
       {"address dump", addrDumpRequest(), msg(RTM_GETADDR, NLM_F_REQUEST | NLM_F_DUMP, 0, 0, raw(addr))},
       {"route dump", routeDumpRequest(), msg(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP, 0, 0, raw(route))},
