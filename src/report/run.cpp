@@ -1,6 +1,6 @@
 #include "report/run.h"
 
-#include <algorithm>
+#include <vector>
 
 #include "report/interfaces.h"
 #include "report/routes.h"
@@ -36,8 +36,7 @@ void runReport(Output& out, Kernel& kernel, const std::unordered_set<std::string
   const StartNamespace origNS(kernel, current.value);
 
   // The start namespace is read first and whole, over one connection that
-  // also names the entries of the netns directory, and that is closed
-  // before any partner's namespace is entered.
+  // then names the entries of the netns directory for the partner search.
   Snapshot start;
   PartnerSearch search(kernel, origNS.get());
   {
@@ -47,8 +46,7 @@ void runReport(Output& out, Kernel& kernel, const std::unordered_set<std::string
       outcome.endedEarly();
       return;
     }
-    Queries& queries = *connection.value;
-    start.readLinks(queries);
+    start.readLinks(*connection.value);
     // The links of a dump that stayed interrupted each existed at some
     // moment of it: the report shows them, and the status says the whole
     // may be inconsistent. Any other failure leaves nothing to show.
@@ -59,15 +57,16 @@ void runReport(Output& out, Kernel& kernel, const std::unordered_set<std::string
       outcome.endedEarly();
       return;
     }
-    const auto selected = [&ifaceFilter](const LinkInfo& l) {
-      return ifaceFilter.empty() || ifaceFilter.contains(l.name);
-    };
-    const auto& links = start.links.value;
-    if (std::any_of(links.begin(), links.end(), selected)) start.readAddrs(queries);
-    start.readRoutes(queries);
-    if (std::any_of(links.begin(), links.end(), [&](const LinkInfo& l) { return selected(l) && l.isVeth(); })) {
-      search.nameEntries(queries);
+    std::vector<const LinkInfo*> shownLinks;
+    std::vector<const LinkInfo*> veths;
+    for (const LinkInfo& l : start.links.value) {
+      if (!ifaceFilter.empty() && !ifaceFilter.contains(l.name)) continue;
+      shownLinks.push_back(&l);
+      if (l.isVeth()) veths.push_back(&l);
     }
+    if (!shownLinks.empty()) start.readAddrs(*connection.value);
+    start.readRoutes(*connection.value);
+    if (!veths.empty()) search.search(connection.value, veths, outcome);
   }
 
   reportInterfaces(out, outcome, start, ifaceFilter, search);

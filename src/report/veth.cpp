@@ -1,5 +1,6 @@
 #include "report/veth.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <optional>
 #include <string_view>
@@ -84,91 +85,120 @@ void reportPartner(Output& out, Outcome& outcome, const Snapshot& ns, const Link
 
 }  // namespace
 
-void PartnerSearch::nameEntries(Queries& queries) {
+void PartnerSearch::search(std::unique_ptr<Queries>& start, const std::vector<const LinkInfo*>& veths,
+                           Outcome& outcome) {
   auto names = kernel_.readNamespaceEntries(netnsDir);
   if (!names.ok()) {
     dirError_ = names.error;
     return;
   }
+  entries_.resize(names.value.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].name = std::move(names.value[i]);
+  firstStart_ = entries_.size();
+
+  // The links by the namespace their partner is in: an id, or beside them.
+  std::vector<std::pair<std::int32_t, const LinkInfo*>> byId;
+  std::vector<const LinkInfo*> beside;
+  for (const LinkInfo* link : veths) {
+    if (link->parentNamespaceId) {
+      byId.emplace_back(*link->parentNamespaceId, link);
+    } else {
+      beside.push_back(link);
+    }
+  }
+  std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<const LinkInfo*> withId;
+  const auto linksOf = [&](std::int32_t id) {
+    withId.clear();
+    const auto from = std::lower_bound(byId.begin(), byId.end(), id, [](const auto& e, std::int32_t i) { return e.first < i; });
+    for (auto it = from; it != byId.end() && it->first == id; ++it) withId.push_back(it->second);
+    return std::span<const LinkInfo* const>(withId);
+  };
+
   const Result<NamespaceIdentity> startIdentity = kernel_.identifyNamespace(origNS_);
-  entries_.reserve(names.value.size());
-  for (std::string& name : names.value) entries_.push_back(nameEntry(queries, std::move(name), startIdentity));
+  Error startLost;  // the start namespace's connection could not be made again after a visit
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& entry = entries_[i];
+    if (returnError_) {
+      entry.state = Entry::State::unreached;
+    } else if (startLost || !startIdentity.ok()) {
+      entry.state = Entry::State::failed;
+      entry.error = startLost ? startLost : startIdentity.error;
+    } else {
+      auto handle = kernel_.openNamespace(netnsDir, entry.name);
+      if (!handle.ok()) {
+        const Error& e = handle.error;
+        if (!entryNotThere(e)) {
+          entry.state = Entry::State::failed;
+          entry.error = e;
+        } else if (lacksPrivilege(e)) {
+          entry.state = Entry::State::refused;
+          entry.refusal =
+              kernel_.linksIntoProc(netnsDir, entry.name) ? Outcome::Refusal::processFile : Outcome::Refusal::enter;
+        }
+      } else {
+        name(entry, *start, handle.value, startIdentity.value);
+        // Only the first entry of a namespace is ever a search's match.
+        std::span<const LinkInfo* const> partnersHere;
+        if (entry.state == Entry::State::named) {
+          if (entry.isStart && firstStart_ == entries_.size()) {
+            firstStart_ = i;
+            partnersHere = beside;
+          } else if (!entry.isStart && entry.id != kNoNamespaceId && firstById_.emplace(entry.id, i).second) {
+            partnersHere = linksOf(entry.id);
+          }
+        }
+        if (partnersHere.empty() || !mayReturn()) {
+          (void)kernel_.closeNamespace(handle.value);
+        } else {
+          // One connection at a time: the start namespace's goes while the
+          // partner's namespace has its own.
+          start.reset();
+          if (!visit(entry, handle.value, partnersHere, outcome)) {
+            returnError_ = entry.visit->returnError;
+          } else if (auto again = kernel_.connect(); again.ok()) {
+            start = std::move(again.value);
+          } else {
+            startLost = again.error;
+          }
+        }
+      }
+    }
+    if (entry.state == Entry::State::failed || entry.state == Entry::State::refused ||
+        entry.state == Entry::State::unreached) {
+      troubled_.push_back(i);
+    }
+  }
 }
 
-PartnerSearch::Entry PartnerSearch::nameEntry(Queries& queries, std::string name,
-                                              const Result<NamespaceIdentity>& startIdentity) {
-  Entry entry;
-  entry.name = std::move(name);
-  auto handle = kernel_.openNamespace(netnsDir, entry.name);
-  if (!handle.ok()) {
-    const Error& e = handle.error;
-    if (!entryNotThere(e)) {
-      entry.state = Entry::State::failed;
-      entry.error = e;
-    } else if (lacksPrivilege(e)) {
-      entry.state = Entry::State::refused;
-      entry.refusal =
-          kernel_.linksIntoProc(netnsDir, entry.name) ? Outcome::Refusal::processFile : Outcome::Refusal::enter;
-    }
-    return entry;
-  }
-  const auto id = queries.namespaceIdOf(handle.value);
-  const auto identity = kernel_.identifyNamespace(handle.value);
-  (void)kernel_.closeNamespace(handle.value);
+void PartnerSearch::name(Entry& entry, Queries& start, NamespaceHandle handle, const NamespaceIdentity& startIdentity) {
+  const auto id = start.namespaceIdOf(handle);
   if (!id.ok()) {
     // EINVAL: the kernel's word that the file is no network namespace.
     if (id.error.kind != Error::Kind::kernel || id.error.sys != EINVAL) {
       entry.state = Entry::State::failed;
       entry.error = id.error;
     }
-    return entry;
+    return;
   }
-  const Error& unknown = !identity.ok() ? identity.error : startIdentity.error;
-  if (unknown) {
+  const auto identity = kernel_.identifyNamespace(handle);
+  if (!identity.ok()) {
     entry.state = Entry::State::failed;
-    entry.error = unknown;
-    return entry;
+    entry.error = identity.error;
+    return;
   }
   entry.state = Entry::State::named;
   entry.id = id.value;
-  entry.isStart = identity.value == startIdentity.value;
-  return entry;
+  entry.isStart = identity.value == startIdentity;
 }
 
-void PartnerSearch::report(Output& out, Outcome& outcome, const LinkInfo& link) {
-  out.printLine({"  ", out.styled(infoStyle, "Veth interface")});
-  if (outcome.stopped(out)) return;
-  bool peerFound = false;
-  if (dirError_) {
-    if (lacksPrivilege(dirError_)) {
-      outcome.notPermitted(Outcome::Refusal::enter);
-    } else if (!dirNotThere(dirError_)) {
-      outcome.leftOut("partner of " + link.name + ": " + netnsDir, dirError_);
-    }
-    out.printLine({"  ", out.styled(infoStyle, "Could not scan netns dir")});
-  } else {
-    // The first entry, in name order, that names the partner's namespace:
-    // the one its id says, or, for a partner beside the link, the start
-    // namespace. The entries before it that could not be named are what
-    // kept the search from being sure.
-    for (const Entry& entry : entries_) {
-      const bool holdsPartner = entry.state == Entry::State::named &&
-                                (link.parentNamespaceId
-                                     ? entry.id != kNoNamespaceId && entry.id == *link.parentNamespaceId
-                                     : entry.isStart);
-      if (holdsPartner) {
-        peerFound = visit(out, outcome, link, entry);
-        if (outcome.stopped(out)) return;
-        break;
-      }
-      if (entry.state == Entry::State::failed) outcome.leftOut(partnerOf(link, entry.name), entry.error);
-      if (entry.state == Entry::State::refused) outcome.notPermitted(entry.refusal);
-    }
-  }
-  if (!peerFound) out.printLine({"  ", out.styled(infoStyle, "Peer not found — may be deleted or hidden")});
+std::size_t PartnerSearch::partnerEntry(const LinkInfo& link) const {
+  if (!link.parentNamespaceId) return firstStart_;
+  const auto found = firstById_.find(*link.parentNamespaceId);
+  return found == firstById_.end() ? entries_.size() : found->second;
 }
 
-bool PartnerSearch::mayReturn(Outcome& outcome, const LinkInfo& link, const Entry& entry) {
+bool PartnerSearch::mayReturn() {
   if (probe_ == Probe::notYet) {
     // Entering the namespace the thread is in changes nothing, and asks
     // exactly what the way back will need: where the named namespaces
@@ -185,81 +215,121 @@ bool PartnerSearch::mayReturn(Outcome& outcome, const LinkInfo& link, const Entr
       probeError_ = e;
     }
   }
-  if (probe_ == Probe::refused) outcome.notPermitted(probeRefusal_);
-  if (probe_ == Probe::failed) outcome.leftOut(partnerOf(link, entry.name), probeError_);
   return probe_ == Probe::allowed;
 }
 
-bool PartnerSearch::visit(Output& out, Outcome& outcome, const LinkInfo& link, const Entry& entry) {
-  if (!mayReturn(outcome, link, entry)) return false;
-  auto handle = kernel_.openNamespace(netnsDir, entry.name);
-  if (!handle.ok()) {
-    const Error& e = handle.error;
-    if (!entryNotThere(e)) {
-      outcome.leftOut(partnerOf(link, entry.name), e);
-    } else if (lacksPrivilege(e)) {
-      outcome.notPermitted(kernel_.linksIntoProc(netnsDir, entry.name) ? Outcome::Refusal::processFile
-                                                                        : Outcome::Refusal::enter);
-    }
-    return false;
-  }
-  const Error entered = kernel_.enterNamespace(handle.value);
-  (void)kernel_.closeNamespace(handle.value);
-  if (entered) {
-    // EINVAL: the file is no network namespace (any more). EPERM: not ours
-    // to enter.
-    if (isSystem(entered, EPERM)) {
-      outcome.notPermitted(Outcome::Refusal::enter);
-    } else if (!isSystem(entered, EINVAL)) {
-      outcome.leftOut(partnerOf(link, entry.name), entered);
-    }
-    return false;
-  }
+const LinkInfo* PartnerSearch::candidate(const Snapshot& ns, const LinkInfo& link) {
+  // The index alone is not enough: it is counted in the namespace where the
+  // parent lives, so a pair between two other namespaces (or a link made in
+  // the partner's place since) can carry the same number.
+  const LinkInfo* rl = ns.link(static_cast<std::int32_t>(link.parentIndex));
+  if (rl == nullptr || !rl->isVeth() || rl->parentIndex != static_cast<std::uint32_t>(link.index)) return nullptr;
+  return rl;
+}
+
+bool PartnerSearch::visit(Entry& entry, NamespaceHandle handle, std::span<const LinkInfo* const> veths,
+                          Outcome& outcome) {
+  entry.visit = std::make_unique<Visit>();
+  Visit& v = *entry.visit;
+  v.enterError = kernel_.enterNamespace(handle);
+  (void)kernel_.closeNamespace(handle);
+  if (v.enterError) return true;
 
   // Inside: one connection, one dump of each kind, and the one question that
-  // tells whether the candidate's parent lives in the start namespace. Its
-  // lines are printed once the thread is back.
+  // tells whether a candidate's parent lives in the start namespace.
   Inside inside(kernel_, origNS_, outcome);
-  Snapshot ns;
-  std::optional<Result<std::int32_t>> startId;
-  const LinkInfo* rl = nullptr;
   {
     auto connection = kernel_.connect();
     if (!connection.ok()) {
-      ns.links.error = connection.error;
+      v.ns.links.error = connection.error;
     } else {
       Queries& queries = *connection.value;
-      ns.readLinks(queries);
-      // The link at the partner's index, if it is a veth whose parent index
-      // is the start link's: the index alone is not enough, it is counted in
-      // the namespace where the parent lives, so a pair between two other
-      // namespaces (or a link made since in the partner's place) can carry
-      // the same number.
-      rl = ns.link(static_cast<std::int32_t>(link.parentIndex));
-      if (rl != nullptr && (!rl->isVeth() || rl->parentIndex != static_cast<std::uint32_t>(link.index))) rl = nullptr;
-      if (rl != nullptr) {
-        if (rl->parentNamespaceId) startId = queries.namespaceIdOf(origNS_);
-        ns.readAddrs(queries);
-        ns.readRoutes(queries);
+      v.ns.readLinks(queries);
+      bool any = false;
+      bool askStart = false;
+      for (const LinkInfo* link : veths) {
+        if (const LinkInfo* rl = candidate(v.ns, *link)) {
+          any = true;
+          askStart = askStart || rl->parentNamespaceId.has_value();
+        }
+      }
+      if (askStart) v.startId = queries.namespaceIdOf(origNS_);
+      if (any) {
+        v.ns.readAddrs(queries);
+        v.ns.readRoutes(queries);
       }
     }
   }
-  const Error back = inside.leave();
+  v.returnError = inside.leave();
+  return !v.returnError;
+}
 
-  (void)shown(ns.links, outcome, [&] { return "links" + whereText(entry.name); });
+void PartnerSearch::report(Output& out, Outcome& outcome, const LinkInfo& link) {
+  out.printLine({"  ", out.styled(infoStyle, "Veth interface")});
+  if (outcome.stopped(out)) return;
+  bool peerFound = false;
+  if (dirError_) {
+    if (lacksPrivilege(dirError_)) {
+      outcome.notPermitted(Outcome::Refusal::enter);
+    } else if (!dirNotThere(dirError_)) {
+      outcome.leftOut("partner of " + link.name + ": " + netnsDir, dirError_);
+    }
+    out.printLine({"  ", out.styled(infoStyle, "Could not scan netns dir")});
+  } else {
+    // The entries before the partner's that could not be named are what
+    // kept the search from being sure.
+    const std::size_t at = partnerEntry(link);
+    for (const std::size_t t : troubled_) {
+      if (t > at) break;
+      const Entry& entry = entries_[t];
+      if (entry.state == Entry::State::unreached) {
+        outcome.returnFailed(returnError_);
+        return;
+      }
+      if (entry.state == Entry::State::failed) outcome.leftOut(partnerOf(link, entry.name), entry.error);
+      if (entry.state == Entry::State::refused) outcome.notPermitted(entry.refusal);
+    }
+    if (at < entries_.size()) {
+      peerFound = reportFound(out, outcome, link, entries_[at]);
+      if (outcome.stopped(out)) return;
+    }
+  }
+  if (!peerFound) out.printLine({"  ", out.styled(infoStyle, "Peer not found — may be deleted or hidden")});
+}
+
+bool PartnerSearch::reportFound(Output& out, Outcome& outcome, const LinkInfo& link, const Entry& entry) {
+  if (!entry.visit) {
+    // Not visited: the thread may not come back from anywhere.
+    if (probe_ == Probe::refused) outcome.notPermitted(probeRefusal_);
+    if (probe_ == Probe::failed) outcome.leftOut(partnerOf(link, entry.name), probeError_);
+    return false;
+  }
+  const Visit& v = *entry.visit;
+  if (const Error& e = v.enterError) {
+    // EINVAL: the file is no network namespace (any more). EPERM: not ours
+    // to enter.
+    if (isSystem(e, EPERM)) {
+      outcome.notPermitted(Outcome::Refusal::enter);
+    } else if (!isSystem(e, EINVAL)) {
+      outcome.leftOut(partnerOf(link, entry.name), e);
+    }
+    return false;
+  }
+  (void)shown(v.ns.links, outcome, [&] { return "links" + whereText(entry.name); });
+  const LinkInfo* rl = candidate(v.ns, link);
   bool isPartner = rl != nullptr;
-  if (isPartner && startId) {
+  if (isPartner && rl->parentNamespaceId) {
     // Where the kernel cannot tell, the index decides alone.
-    if (!startId->ok()) {
-      if (!kernelAnswered(startId->error)) outcome.leftOut(partnerOf(link, entry.name), startId->error);
+    if (!v.startId->ok()) {
+      if (!kernelAnswered(v.startId->error)) outcome.leftOut(partnerOf(link, entry.name), v.startId->error);
     } else {
-      isPartner = startId->value != kNoNamespaceId && startId->value == *rl->parentNamespaceId;
+      isPartner = v.startId->value != kNoNamespaceId && v.startId->value == *rl->parentNamespaceId;
     }
   } else if (isPartner) {
     // The parent lives beside the candidate.
     isPartner = entry.isStart;
   }
-  if (isPartner) reportPartner(out, outcome, ns, *rl, entry.name);
-  if (back) outcome.returnFailed(back);
+  if (isPartner) reportPartner(out, outcome, v.ns, *rl, entry.name);
+  if (v.returnError) outcome.returnFailed(v.returnError);
   return isPartner;
 }
