@@ -131,13 +131,18 @@ class VisitChecker(check_trace.Checker):
             wrong = counted(self.dumps[where], wanted)
             if wrong:
                 dump_faults.append("in %s: %s" % (where, wrong))
-        id_faults = [counted(self.ids_asked, {name: 1 for name in namespaces})]
+        # An entry that is no namespace may be asked too: the kernel's answer
+        # is what tells it apart.
+        asked = collections.Counter({name: count for name, count in self.ids_asked.items()
+                                     if name in namespaces or name not in entries or count > 1})
+        id_faults = [counted(asked, {name: 1 for name in namespaces})]
         id_faults += ["asked on a socket of %s" % where for where in self.ids_elsewhere]
         return [
             ("the namespace directory is opened once",
              "" if self.dir_opens == 1 else "opened %d times" % self.dir_opens),
             ("each entry is opened once", counted(self.entry_opens, once)),
-            ("each entry that is a namespace has its id asked once, on a socket of the start namespace",
+            ("each namespace entry has its id asked once, any other entry at most once, "
+             "on a socket of the start namespace",
              "; ".join(f for f in id_faults if f)),
             ("only the partners' namespaces are entered, once each, through their first entry",
              counted(self.visits, {name: 1 for name in partners})),
