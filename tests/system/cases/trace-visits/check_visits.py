@@ -86,6 +86,7 @@ class VisitChecker(check_trace.Checker):
         self.lookups = []
         self.ids_asked = collections.Counter()
         self.ids_elsewhere = []
+        self.start_ids = collections.Counter()
         self.most_sockets = 0
 
     def call(self, pid, name, args, ret):
@@ -105,7 +106,11 @@ class VisitChecker(check_trace.Checker):
             where = where if where == "start" else entry_name(where)
             for kind, flags, fd in requests(args):
                 what = KIND.get(kind, "type %d" % kind)
-                if kind == REQUESTS["RTM_GETNSID"]:
+                if kind == REQUESTS["RTM_GETNSID"] and self.kind.get(fd) == "start":
+                    # Inside a partner's namespace: the id it gives the start
+                    # namespace, which tells whether the partner's parent is there.
+                    self.start_ids[where] += 1
+                elif kind == REQUESTS["RTM_GETNSID"]:
                     entry = self.open.get(fd, "") if self.kind.get(fd) == "entry" else ""
                     self.ids_asked[entry_name(entry) if entry else "descriptor %s" % fd] += 1
                     if where != "start":
@@ -137,12 +142,14 @@ class VisitChecker(check_trace.Checker):
                                      if name in namespaces or name not in entries or count > 1})
         id_faults = [counted(asked, {name: 1 for name in namespaces})]
         id_faults += ["asked on a socket of %s" % where for where in self.ids_elsewhere]
+        id_faults += ["the start namespace's id asked %d times in %s" % (n, where)
+                      for where, n in sorted(self.start_ids.items()) if where == "start" or n > 1]
         return [
             ("the namespace directory is opened once",
              "" if self.dir_opens == 1 else "opened %d times" % self.dir_opens),
             ("each entry is opened once", counted(self.entry_opens, once)),
             ("each namespace entry has its id asked once, any other entry at most once, "
-             "on a socket of the start namespace",
+             "on a socket of the start namespace; a partner's namespace is asked the start's at most once",
              "; ".join(f for f in id_faults if f)),
             ("only the partners' namespaces are entered, once each, through their first entry",
              counted(self.visits, {name: 1 for name in partners})),
