@@ -3,13 +3,11 @@
 
 #include <algorithm>
 #include <array>
-#include <new>
 #include <string_view>
 
 #include "base/error.h"
 #include "cli/command_line.h"
 #include "netstate/system_kernel.h"
-#include "report/outcome.h"
 #include "report/run.h"
 #include "terminal/output.h"
 
@@ -49,14 +47,6 @@ int main(int argc, char** argv) {
   Output out(STDOUT_FILENO);
   StderrLines errLines;
   const auto toStderr = [&errLines](std::string_view piece) { errLines.put(piece); };
-  Outcome outcome;
-  try {
-    SystemKernel kernel;
-    runReport(out, kernel, start.ifaceFilter, outcome);
-    return outcome.finish(out, toStderr);
-  } catch (const std::bad_alloc&) {
-    // What was already formatted is still the user's; the rest of the
-    // report is lost, which the status and the message say.
-    return outcome.outOfMemory(out, toStderr);
-  }
+  SystemKernel kernel;
+  return runAndTell(out, kernel, start.ifaceFilter, toStderr);
 }

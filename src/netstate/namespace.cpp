@@ -76,6 +76,8 @@ Result<std::vector<std::string>> drainEntries(FunctionRef<long(std::span<std::ui
     const Bytes filled(buffer.data(), std::min(static_cast<std::size_t>(n), buffer.size()));
     if (Error e = appendEntryNames(filled, result.value)) return {{}, e};
   }
+  // std::string compares its bytes as unsigned chars: byte order.
+  std::sort(result.value.begin(), result.value.end());
   return result;
 }
 
@@ -87,8 +89,6 @@ Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) {
     return ::getdents64(fd, into.data(), into.size());
   });
   ::close(fd);
-  // std::string compares its bytes as unsigned chars: byte order.
-  std::sort(entries.value.begin(), entries.value.end());
   return entries;
 }
 

@@ -62,7 +62,7 @@ Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir);
 // The directory read behind readNamespaceEntries, over a getdents64-like
 // read(): the bytes of whole records put into its buffer, 0 at the end, or
 // -1 with errno on a failure. A failed read is an error, never a short list.
-// A read that fails with EINTR is made again. The names as they came.
+// A read that fails with EINTR is made again. The names in byte order.
 Result<std::vector<std::string>> drainEntries(FunctionRef<long(std::span<std::uint8_t> buffer)> read);
 
 // Whether the entry dir + name is a symbolic link into /proc: a process's

@@ -1,5 +1,6 @@
 #include "report/run.h"
 
+#include <new>
 #include <vector>
 
 #include "report/interfaces.h"
@@ -72,4 +73,16 @@ void runReport(Output& out, Kernel& kernel, const std::unordered_set<std::string
   reportInterfaces(out, outcome, start, ifaceFilter, search);
   if (outcome.stopped(out)) return;
   reportMainRoutes(out, outcome, start);
+}
+
+int runAndTell(Output& out, Kernel& kernel, const std::unordered_set<std::string>& ifaceFilter, Outcome::Sink err) {
+  Outcome outcome;
+  try {
+    runReport(out, kernel, ifaceFilter, outcome);
+    return outcome.finish(out, err);
+  } catch (const std::bad_alloc&) {
+    // What was already formatted is still the user's; the rest of the
+    // report is lost, which the status and the message say.
+    return outcome.outOfMemory(out, err);
+  }
 }
