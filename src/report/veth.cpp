@@ -87,6 +87,10 @@ void reportPartner(Output& out, Outcome& outcome, const Snapshot& ns, const Link
 
 void PartnerSearch::search(std::unique_ptr<Queries>& start, const std::vector<const LinkInfo*>& veths,
                            Outcome& outcome) {
+  // The directory takes a descriptor while it is read: the connection is
+  // made again after it, so that the run never needs more than the start
+  // namespace's handle and two descriptors besides.
+  start.reset();
   auto names = kernel_.readNamespaceEntries(netnsDir);
   if (!names.ok()) {
     dirError_ = names.error;
@@ -116,7 +120,12 @@ void PartnerSearch::search(std::unique_ptr<Queries>& start, const std::vector<co
   };
 
   const Result<NamespaceIdentity> startIdentity = kernel_.identifyNamespace(origNS_);
-  Error startLost;  // the start namespace's connection could not be made again after a visit
+  Error startLost;  // the start namespace's connection could not be made again
+  if (auto again = kernel_.connect(); again.ok()) {
+    start = std::move(again.value);
+  } else {
+    startLost = again.error;
+  }
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& entry = entries_[i];
     if (returnError_) {

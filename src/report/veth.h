@@ -34,8 +34,8 @@ class PartnerSearch {
   // Reads the netns directory, names its entries over start (a connection
   // of the start namespace) and visits the partners' namespaces of veths,
   // the start namespace's veth links to be shown. At most one entry and one
-  // connection are open at a time: start is closed for each visit and made
-  // again after it. What goes wrong is told by report(), for the links whose
+  // connection are open at a time: start is closed for the directory's read
+  // and for each visit, and made again after them. What goes wrong is told by report(), for the links whose
   // search it concerns.
   // outcome hears only of a return that failed while memory ran out, which
   // ends the run before any search is reported.
