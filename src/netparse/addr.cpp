@@ -37,10 +37,11 @@ Result<std::optional<AddrInfo>> readAddrMessage(Bytes payload, std::int32_t link
       typeBit(IFA_LOCAL) | typeBit(IFA_ADDRESS));
   if (!whole) return {{}, sysError(EINVAL)};
 
-  // The kernel never sends an IPv4 address of another size, a prefix above 32
+  // The kernel never sends an IPv4 address under 4 bytes, a prefix above 32
   // or a message with no address at all; each of these means the message is
   // not what it claims to be, so it fails like a torn attribute list instead
-  // of being shown half-understood or dropped without a word.
+  // of being shown half-understood or dropped without a word. A longer
+  // address gives its first 4 bytes, as every fixed-size value does.
   std::optional<Ipv4> localIp;
   std::optional<Ipv4> addressIp;
   if (local && !(localIp = ipv4Value(*local))) return {{}, sysError(EINVAL)};

@@ -3,7 +3,6 @@
 
 #include <linux/rtnetlink.h>
 
-#include <array>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -45,10 +44,8 @@ template <class OnAttr>
   while (at + sizeof(rtattr) <= size) {
     rtattr header{};
     std::memcpy(&header, list.data() + at, sizeof header);
-    // Under the header's size, the length wraps and fails as too long: one
-    // test for both faults.
     const std::size_t length = header.rta_len;
-    if (length - sizeof(rtattr) > size - at - sizeof(rtattr)) return false;
+    if (length < sizeof(rtattr) || length > size - at) return false;
     const std::size_t valueAt = at + sizeof(rtattr);
     at += RTA_ALIGN(length);
     const unsigned type = header.rta_type & NLA_TYPE_MASK;
@@ -67,11 +64,7 @@ inline bool attributesAreWhole(Bytes list) {
   return walkAttributes(list, [](const Attribute&) { return true; }, 0);
 }
 
-// An attribute value that must be one IPv4 address: exactly 4 bytes, else
-// nothing (the callers treat a value of any other size as malformed).
-inline std::optional<Ipv4> ipv4Value(Bytes value) {
-  if (value.size() != kIpv4Length) return std::nullopt;
-  Ipv4 out{};
-  std::memcpy(out.data(), value.data(), kIpv4Length);
-  return out;
-}
+// An attribute value that is one IPv4 address, read as every fixed-size
+// value is: its first 4 bytes, nothing when it is shorter (the callers then
+// fail the message as malformed).
+inline std::optional<Ipv4> ipv4Value(Bytes value) { return readAt<Ipv4>(value); }

@@ -27,7 +27,7 @@ bool viaIsWhole(Bytes value) {
 
 bool nexthopAttributesAreWhole(Bytes list) {
   return walkAttributes(list, [](const Attribute& attr) {
-    if (attr.type == RTA_GATEWAY) return attr.value.size() == kIpv4Length;
+    if (attr.type == RTA_GATEWAY) return ipv4Value(attr.value).has_value();
     if (attr.type == RTA_VIA) return viaIsWhole(attr.value);
     return true;
   });
