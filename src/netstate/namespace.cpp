@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/capability.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -11,7 +12,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -29,12 +29,11 @@ Result<NamespaceHandle> openHandle(const char* path, int flags) {
 
 Result<NamespaceHandle> currentNamespace() {
   // The thread's own file, not /proc/self/ns/net: that one is the main
-  // thread's, which need not be the namespace this thread is in. Two ints in
-  // decimal fit with room to spare; the fortified snprintf checks all the same.
-  std::array<char, 64> path{};
-  const int n = std::snprintf(path.data(), path.size(), "/proc/%d/task/%d/ns/net", ::getpid(), ::gettid());
-  if (n < 0 || static_cast<std::size_t>(n) >= path.size()) return {-1, sysError(ENAMETOOLONG)};
-  return openHandle(path.data(), O_RDONLY | O_CLOEXEC);
+  // thread's, which need not be the namespace this thread is in. Nor a path
+  // built from getpid() and gettid(): those are the numbers of the tool's
+  // own PID namespace, and /proc may be an outer one's, where they name
+  // another process or none.
+  return openHandle("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
 }
 
 Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name) {
@@ -51,6 +50,21 @@ Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view nam
   // O_NONBLOCK keeps a FIFO or a device among them from stalling the open.
   // On a namespace file the flag changes nothing.
   return openHandle(path.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+}
+
+Error enterNamespace(NamespaceHandle handle) {
+  if (::setns(handle, CLONE_NEWNET) != 0) return sysError(errno);
+  return {};
+}
+
+Error closeNamespace(NamespaceHandle& handle) {
+  // Linux releases the descriptor before close can fail (EINTR or EIO from
+  // the file's flush): the number is free either way, and keeping it could
+  // later close whatever file is given that number next.
+  const int closed = ::close(handle);
+  handle = -1;
+  if (closed != 0) return sysError(errno);
+  return {};
 }
 
 Result<NamespaceIdentity> identifyNamespace(NamespaceHandle handle) {

@@ -1,10 +1,6 @@
 // Handles on network-namespace files, and the directory of named namespaces.
 #pragma once
 
-#include <sched.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -16,8 +12,12 @@
 
 using NamespaceHandle = int;  // an open descriptor, or -1
 
-// Opens /proc/<pid>/task/<tid>/ns/net of the calling thread. On failure the
-// value is -1 and the error is the bare errno of the open.
+// Opens /proc/thread-self/ns/net, the namespace of the calling thread,
+// read-only and close-on-exec. /proc resolves the name to the thread as
+// that /proc's own PID namespace sees it, so it holds under a PID namespace
+// of the tool's own too; where the thread is not visible in that /proc the
+// open fails (ENOENT). On failure the value is -1 and the error is the bare
+// errno of the open.
 Result<NamespaceHandle> currentNamespace();
 
 // Opens dir followed by name (dir ends with its separator) read-only and
@@ -25,22 +25,13 @@ Result<NamespaceHandle> currentNamespace();
 // must not hang the run). ENAMETOOLONG for a path over PATH_MAX.
 Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name);
 
-// These two are made twice and once for every namespace that the partner
-// search visits: defined here, so that the kernel's calls of them are one
-// call and not two.
-
 // setns(handle, CLONE_NEWNET): moves the calling thread only.
-inline Error enterNamespace(NamespaceHandle handle) {
-  if (::setns(handle, CLONE_NEWNET) != 0) return sysError(errno);
-  return {};
-}
+Error enterNamespace(NamespaceHandle handle);
 
-// Closes handle; sets it to -1 on success and leaves it as it was on failure.
-inline Error closeNamespace(NamespaceHandle& handle) {
-  if (::close(handle) != 0) return sysError(errno);
-  handle = -1;
-  return {};
-}
+// Closes handle and sets it to -1, also when close reports an error: the
+// descriptor is released all the same, and its number may be given to the
+// next file opened. The error is close's.
+Error closeNamespace(NamespaceHandle& handle);
 
 // Which namespace a handle is open on: two handles on the same namespace
 // have the same device and inode.

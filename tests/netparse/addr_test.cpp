@@ -92,6 +92,8 @@ TEST(ReadAddrMessage, RejectsMalformed) {
       {"trailing bytes after the last attribute",
        cat({ifaddr(AF_INET, 24, kLink), good, V{0, 0}})},
       {"3-byte address", cat({ifaddr(AF_INET, 24, kLink), attr(IFA_ADDRESS, V{10, 0, 0})})},
+      {"3-byte local beside a good address",
+       cat({ifaddr(AF_INET, 24, kLink), good, attr(IFA_LOCAL, V{10, 0, 0})})},
       {"16-byte local beside a good address",
        cat({ifaddr(AF_INET, 24, kLink), good, attr(IFA_LOCAL, V(16, 1))})},
       {"neither local nor address", cat({ifaddr(AF_INET, 24, kLink), attr(IFA_LABEL, cstr("x"))})},

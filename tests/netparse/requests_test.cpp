@@ -8,6 +8,10 @@
 #include <linux/rtnetlink.h>
 #include <sys/socket.h>
 
+#include <array>
+#include <cstddef>
+#include <cstdint>
+
 #include "netparse/netlink_builders.h"
 
 using namespace nlb;
@@ -15,6 +19,19 @@ using namespace nlb;
 namespace {
 
 V bytesOf(const Request& r) { return V(r.bytes().begin(), r.bytes().end()); }
+
+// A value can be appended only where it fits with its padding: a request
+// that would outgrow Request does not compile, so none can lose a part.
+template <class Builder, class T>
+concept CanAppend = requires(const Builder& b, const T& value) { b.append(value); };
+constexpr std::size_t kFull = Request::kCapacity;
+static_assert(CanAppend<RequestBuilder<0>, nlmsghdr>);
+static_assert(CanAppend<RequestBuilder<kFull - 8>, std::uint64_t>);
+static_assert(CanAppend<RequestBuilder<kFull - 4>, std::uint8_t>);
+static_assert(!CanAppend<RequestBuilder<kFull - 4>, std::uint64_t>);
+static_assert(!CanAppend<RequestBuilder<kFull>, std::uint8_t>);
+static_assert(!CanAppend<RequestBuilder<0>, std::array<std::uint8_t, kFull + 1>>);
+static_assert(RequestBuilder<0>::kSizeWith<rtgenmsg> == 4, "a one-byte body is padded to 4");
 
 // Each request is what the kernel reads: a header whose nlmsg_len covers the
 // whole message, the fixed body and the attributes, laid out as the builders

@@ -191,6 +191,9 @@ TEST(NamespaceId, DecodesTheIdOrFails) {
        0},
       {"no NETNSA_NSID", nsidMessage({attr(NETNSA_CURRENT_NSID, i32(9))}), EINVAL, 0},
       {"NETNSA_NSID too short", nsidMessage({attr(NETNSA_NSID, {1, 0})}), EINVAL, 0},
+      {"a short NETNSA_NSID fails, whatever follows",
+       nsidMessage({attr(NETNSA_NSID, {1, 0}), attr(NETNSA_NSID, i32(3))}), EINVAL, 0},
+      {"a longer NETNSA_NSID gives its first 4 bytes", nsidMessage({attr(NETNSA_NSID, cat({i32(4), i32(-1)}))}), 0, 4},
       {"header cut short", V{AF_UNSPEC, 0}, EINVAL, 0},
       {"torn attribute", cut(nsidMessage({attr(NETNSA_NSID, i32(3))}), 1), EINVAL, 0},
   };
