@@ -51,7 +51,9 @@ class Kernel {
   virtual Result<std::unique_ptr<Queries>> connect() = 0;
 
   // The named namespaces, their handles and the thread's privileges (see
-  // netstate/namespace.h).
+  // netstate/namespace.h). enterNamespace and closeNamespace also run on
+  // the way out of a visit or of the run while an exception unwinds: they
+  // allocate nothing and throw nothing.
   virtual Result<NamespaceHandle> currentNamespace() = 0;
   virtual Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) = 0;
   virtual Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name) = 0;

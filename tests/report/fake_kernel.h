@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <new>
 #include <map>
 #include <optional>
 #include <string>
@@ -193,10 +194,12 @@ class Kernel final : public ::Kernel {
   Error enterNamespace(NamespaceHandle handle) override {
     if (handle == kOrigNS) {
       if (!current_) {
-        log.push_back("probe");
+        note("probe");
         return probeError;
       }
-      log.push_back("back");
+      // The way back runs while an exception unwinds too: as the real one,
+      // it must not throw.
+      note("back");
       if (returnError) return returnError;
       current_.reset();
       return {};
@@ -238,6 +241,12 @@ class Kernel final : public ::Kernel {
   }
 
  private:
+  void note(const char* what) noexcept {
+    try {
+      log.emplace_back(what);
+    } catch (const std::bad_alloc&) {
+    }
+  }
   void query(const std::string& what) {
     ++queries;
     if (watched != nullptr && watched->failed()) ++queriesAfterFailedWrite;
