@@ -163,7 +163,11 @@ dynamic=0
 readelf -l "$binary" | grep -q 'Requesting program interpreter' && dynamic=1
 if ((sanitized == 0 && optimised == 1 && dynamic == 1)); then
     if command -v hardening-check >/dev/null; then
-        if ! hardening-check --nocfprotection "$binary" >"$tmp/hardening"; then
+        # Its control-flow test knows only x86's marks (CET); elsewhere the
+        # rest of it is asked for.
+        cfi=()
+        [[ $(dpkg --print-architecture) == @(amd64|i386|x32) ]] || cfi=(--nocfprotection)
+        if ! hardening-check "${cfi[@]}" "$binary" >"$tmp/hardening"; then
             fail "hardening-check:"
             cat "$tmp/hardening"
         fi
