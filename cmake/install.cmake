@@ -38,20 +38,27 @@ set(lsnet_doc_build ${PROJECT_BINARY_DIR}/doc)
 file(MAKE_DIRECTORY ${lsnet_doc_build})
 
 # The manual's title line names the version of project() and the date of
-# that release in CHANGELOG.md, so that a release is made by those two
-# alone. Only that line is filled in: the rest of the page goes out byte for
-# byte as it is written.
-lsnet_release_date(LSNET_RELEASE_DATE ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_VERSION})
-file(READ ${PROJECT_SOURCE_DIR}/doc/lsnet.8 lsnet_page)
-if(NOT lsnet_page MATCHES "(^|\n)(\\.TH [^\n]*)")
-  message(FATAL_ERROR "lsnet: doc/lsnet.8 has no .TH line")
+# the newest release in CHANGELOG.md. The page holds them itself, so that it
+# reads in the tree as it is installed; a release changes all three, and
+# configuring stops when one of them was left behind.
+lsnet_changelog_releases(lsnet_versions lsnet_dates ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+if(NOT lsnet_versions)
+  message(FATAL_ERROR "lsnet: CHANGELOG.md has no release heading (\"## X.Y.Z — YYYY-MM-DD\")")
 endif()
-set(lsnet_title "${CMAKE_MATCH_2}")
-string(CONFIGURE "${lsnet_title}" lsnet_title_filled @ONLY)
-string(REPLACE "${lsnet_title}" "${lsnet_title_filled}" lsnet_page "${lsnet_page}")
-file(WRITE ${lsnet_doc_build}/lsnet.8 "${lsnet_page}")
+list(GET lsnet_versions 0 lsnet_newest_version)
+list(GET lsnet_dates 0 lsnet_newest_date)
+if(NOT lsnet_newest_version STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "lsnet: the newest release in CHANGELOG.md is ${lsnet_newest_version}, "
+                      "but project() says ${PROJECT_VERSION}")
+endif()
+set(lsnet_title ".TH LSNET 8 ${lsnet_newest_date} \"lsnet ${PROJECT_VERSION}\" \"System Administration\"")
+file(STRINGS ${PROJECT_SOURCE_DIR}/doc/lsnet.8 lsnet_page_title REGEX "^\\.TH " LIMIT_COUNT 1)
+if(NOT lsnet_page_title STREQUAL lsnet_title)
+  message(FATAL_ERROR "lsnet: the title line of doc/lsnet.8 is\n  ${lsnet_page_title}\n"
+                      "but project() and the newest release in CHANGELOG.md make it\n  ${lsnet_title}")
+endif()
 
-foreach(pair "${lsnet_doc_build}/lsnet.8:lsnet.8.gz" "${PROJECT_SOURCE_DIR}/CHANGELOG.md:changelog.gz")
+foreach(pair "${PROJECT_SOURCE_DIR}/doc/lsnet.8:lsnet.8.gz" "${PROJECT_SOURCE_DIR}/CHANGELOG.md:changelog.gz")
   string(REPLACE ":" ";" pair "${pair}")
   list(GET pair 0 from)
   list(GET pair 1 to)

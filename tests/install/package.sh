@@ -109,8 +109,7 @@ debian_changelog=$(zcat "$tmp/root/usr/share/doc/lsnet/changelog.Debian.gz")
     fail "changelog.Debian.gz starts: $(head -n 1 <<<"$debian_changelog")"
 [[ $(tail -n 1 <<<"$debian_changelog") == " -- $maintainer  "???,\ [0-9][0-9]\ ???\ 20[0-9][0-9]\ [0-9:]*\ +0000 ]] ||
     fail "changelog.Debian.gz ends: $(tail -n 1 <<<"$debian_changelog")"
-# The manual is the page that configuring fills in with version and date.
-for pair in usr/share/doc/lsnet/changelog.gz:$source/CHANGELOG.md usr/share/man/man8/lsnet.8.gz:$build/doc/lsnet.8; do
+for pair in usr/share/doc/lsnet/changelog.gz:$source/CHANGELOG.md usr/share/man/man8/lsnet.8.gz:$source/doc/lsnet.8; do
     cmp -s "$tmp/root/${pair%%:*}" <(gzip -9n -c "${pair#*:}") ||
         fail "${pair%%:*} is not gzip -9n of ${pair#*:}"
 done
