@@ -4,8 +4,10 @@
 # Debian package (which installs under /usr) place the same files below
 # their own prefix.
 include(GNUInstallDirs)
-# Directories as Debian wants them, whatever the umask of whoever installs
-# or packages: 0755, like the files' own modes, which install() sets.
+# Directories as Debian wants them: 0755, like the files' own modes, which
+# install() sets. A umask can only take bits from it (install() creates
+# directories with mkdir), so the package's directories are set once more
+# when it is made (debian_files.cmake).
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
