@@ -141,7 +141,9 @@ install(CODE "
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${lsnet_zsh_dir}\"
        TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/completion/_lsnet\")")
 # fish looks in vendor_completions.d under every directory of XDG_DATA_DIRS
-# (desktop sessions set /usr/local/share:/usr/share), and in its own under /usr.
+# (desktop sessions set /usr/local/share:/usr/share), and in its own under
+# /usr. Nothing else under a prefix is read (its etc/fish is not fish's
+# /etc/fish), so the README gives a /usr/local user the line to add.
 install(FILES completion/lsnet.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # Debian package: `cpack -G DEB` in a configured build directory.
