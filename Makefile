@@ -62,9 +62,7 @@ PACKAGE_TOOLS = dpkg:dpkg dpkg-shlibdeps:dpkg-dev file:file strip:binutils objco
 # installs it, which in the release tree means every test. The dates in the
 # package come from the source tree (cmake/cpack_checks.cmake), unless
 # SOURCE_DATE_EPOCH is set. The maintainer and the tools are checked first,
-# so that nothing is built for a package that cannot be made. cpack gives
-# the members of the .deb archive the modes of the files it wrote for
-# them, which the umask narrows: it runs under Debian's 022.
+# so that nothing is built for a package that cannot be made.
 package:
 	@$(if $(strip $(LSNET_MAINTAINER)),:,echo 'lsnet: the Debian package needs a maintainer, "Name <address>": run' \
 	  '`make package LSNET_MAINTAINER="Name <address>"`, or set DEBFULLNAME and DEBEMAIL, or' \
@@ -74,7 +72,7 @@ package:
 	done; [ -z "$$missing" ] || { echo "lsnet: the Debian package needs tools that are not installed: $$missing" >&2; exit 1; }
 	cmake --preset package "-DLSNET_MAINTAINER=$(LSNET_MAINTAINER)" >/dev/null
 	cmake --build --preset package -j $(JOBS)
-	cd build/package && umask 022 && cpack -G DEB
+	cd build/package && cpack -G DEB
 
 # Benchmarks are run by hand (as root for the whole report), never by the tests.
 bench: build

@@ -208,6 +208,7 @@ set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/cpack_checks.cmake")
 # changelog (changelog.Debian.gz) is kept apart from upstream's.
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/debian_files.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/deb_members.cmake")
 set(CPACK_LSNET_GZIP "${LSNET_GZIP}")
 set(CPACK_LSNET_OVERRIDES "${lsnet_doc_build}/lintian-overrides")
 # cpack dates the package from the source tree (cmake/release.cmake).

@@ -12,7 +12,7 @@ set -euo pipefail
 cpack=$1 build=$2 source=$3 version=$4
 
 . "$(dirname "$0")/../common.sh"
-needs "Debian: dpkg, file, binutils" dpkg dpkg-deb file readelf
+needs "Debian: dpkg, file, binutils" dpkg dpkg-deb file readelf ar
 
 scratch package
 
@@ -118,6 +118,9 @@ modes=$(dpkg-deb --contents "$deb" |
     awk '{ print ($1 ~ /^d/ ? "dir" : $NF ~ /\/bin\/lsnet$/ ? "binary" : "file") " " $1 }' | sort -u)
 want_modes=$'binary -rwxr-xr-x\ndir drwxr-xr-x\nfile -rw-r--r--'
 [[ $modes == "$want_modes" ]] || fail "modes in the package:"$'\n'"$modes"
+# and 0644 for the archive's members, as dpkg-deb writes them.
+members=$(ar tv "$deb" | awk '{ print $1 }' | sort -u)
+[[ $members == rw-r--r-- ]] || fail "modes of the archive's members: $members"
 
 # A static binary needs no shared library, so dpkg-shlibdeps must add no
 # Depends, and the C library in it is named in Built-Using; a dynamic one
