@@ -67,14 +67,17 @@ fi
 if command -v fish >/dev/null; then
     line=$(grep -m1 '^set -a fish_complete_path ' "$readme")
     [[ -n $line ]] || fail "the README gives no 'set -a fish_complete_path' line for fish"
+    # complete_fish LINE [NAME=VALUE...]: what fish offers for "lsnet --i"
+    # after LINE, in the environment given.
     complete_fish() {
+        local line=$1
+        shift
         "${clean[@]}" "$@" fish --no-config -c \
             'source $__fish_data_dir/config.fish; eval $argv[1]; complete -C "lsnet --i"' "$line" 2>&1 | cut -f1
     }
-    got=$(complete_fish)
+    got=$(complete_fish "$line")
     [[ $got == --iface ]] || fail "fish with the README's line '$line': '$got'"
-    line=:
-    got=$(complete_fish XDG_DATA_DIRS=/usr/local/share:/usr/share)
+    got=$(complete_fish true XDG_DATA_DIRS=/usr/local/share:/usr/share)
     [[ $got == --iface ]] || fail "fish with XDG_DATA_DIRS naming /usr/local/share: '$got'"
 else
     missing+=(fish)
