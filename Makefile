@@ -51,15 +51,25 @@ fuzz:
 lint:
 	tools/lint.sh
 
+# What packaging runs beyond the build's own tools, each as TOOL:PACKAGE
+# with the Debian package that has it: dpkg names the architecture (without
+# it cpack would label the package i386), dpkg-shlibdeps and file find its
+# Depends, strip and objcopy strip the binary.
+PACKAGE_TOOLS = dpkg:dpkg dpkg-shlibdeps:dpkg-dev file:file strip:binutils objcopy:binutils
+
 # The package is made in a build of its own (the package preset) that holds
 # lsnet and nothing else: cpack builds every target of a tree before it
 # installs it, which in the release tree means every test. The dates in the
 # package come from the source tree (cmake/cpack_checks.cmake), unless
-# SOURCE_DATE_EPOCH is set.
+# SOURCE_DATE_EPOCH is set. The maintainer and the tools are checked first,
+# so that nothing is built for a package that cannot be made.
 package:
 	@$(if $(strip $(LSNET_MAINTAINER)),:,echo 'lsnet: the Debian package needs a maintainer, "Name <address>": run' \
 	  '`make package LSNET_MAINTAINER="Name <address>"`, or set DEBFULLNAME and DEBEMAIL, or' \
 	  "configure git's user.name and user.email." >&2; exit 1)
+	@missing=; for pair in $(PACKAGE_TOOLS); do \
+	  command -v "$${pair%%:*}" >/dev/null || missing="$${missing:+$$missing, }$${pair%%:*} (Debian: $${pair#*:})"; \
+	done; [ -z "$$missing" ] || { echo "lsnet: the Debian package needs tools that are not installed: $$missing" >&2; exit 1; }
 	cmake --preset package "-DLSNET_MAINTAINER=$(LSNET_MAINTAINER)" >/dev/null
 	cmake --build --preset package -j $(JOBS)
 	cd build/package && cpack -G DEB

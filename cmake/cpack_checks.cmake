@@ -8,14 +8,23 @@ if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_DEBIAN_PACKAGE_MAINTAINER STREQUAL "
     "configured.")
 endif()
 # Without dpkg-shlibdeps CPack would make the package all the same, with no
-# Depends: one that installs where its libraries are missing.
+# Depends: one that installs where its libraries are missing; without dpkg
+# it would label the package i386. `make package` checks these before it
+# builds; this is for a cpack run by hand.
 if(CPACK_GENERATOR STREQUAL "DEB" AND CPACK_DEBIAN_PACKAGE_SHLIBDEPS)
-  find_program(LSNET_SHLIBDEPS dpkg-shlibdeps)
-  find_program(LSNET_FILE file)
-  if(NOT LSNET_SHLIBDEPS OR NOT LSNET_FILE)
-    message(FATAL_ERROR
-      "lsnet: the Debian package takes its Depends from dpkg-shlibdeps, which "
-      "needs the file utility (Debian: apt-get install dpkg-dev file).")
+  set(lsnet_missing "")
+  foreach(lsnet_pair dpkg:dpkg dpkg-shlibdeps:dpkg-dev file:file)
+    string(REPLACE ":" ";" lsnet_pair "${lsnet_pair}")
+    list(GET lsnet_pair 0 lsnet_tool)
+    list(GET lsnet_pair 1 lsnet_package)
+    find_program(LSNET_TOOL_${lsnet_tool} ${lsnet_tool})
+    if(NOT LSNET_TOOL_${lsnet_tool})
+      list(APPEND lsnet_missing "${lsnet_tool} (Debian: ${lsnet_package})")
+    endif()
+  endforeach()
+  if(lsnet_missing)
+    list(JOIN lsnet_missing ", " lsnet_missing)
+    message(FATAL_ERROR "lsnet: the Debian package needs tools that are not installed: ${lsnet_missing}")
   endif()
 endif()
 # Every date in the package (its archive members, changelog.Debian.gz) is

@@ -13,7 +13,9 @@
 #   and so are no part of a plain install.
 #
 # Both get their mode here: a file written by cpack would otherwise carry
-# the builder's umask into the package.
+# the builder's umask into the package. So would every directory: install()
+# creates them with mkdir, whose mode the umask narrows (0700 under 077), so
+# all of the staged tree's directories are set to 0755 here.
 string(TIMESTAMP lsnet_date "%a, %d %b %Y %H:%M:%S +0000" UTC)
 set(lsnet_version "${CPACK_PACKAGE_VERSION}-${CPACK_DEBIAN_PACKAGE_RELEASE}")
 string(CONCAT lsnet_changelog
@@ -35,8 +37,12 @@ foreach(lsnet_staged IN LISTS CPACK_TEMPORARY_DIRECTORY)
     file(COPY_FILE "${CPACK_LSNET_OVERRIDES}" "${lsnet_overrides}/lsnet")
     file(CHMOD "${lsnet_doc}/changelog.Debian.gz" "${lsnet_overrides}/lsnet"
          PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
-    file(CHMOD "${lsnet_usr}/share/lintian" "${lsnet_overrides}"
-         PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE
-                     WORLD_READ WORLD_EXECUTE)
   endif()
+  file(GLOB_RECURSE lsnet_dirs LIST_DIRECTORIES true "${lsnet_staged}/*")
+  foreach(lsnet_dir IN LISTS lsnet_dirs)
+    if(IS_DIRECTORY "${lsnet_dir}" AND NOT IS_SYMLINK "${lsnet_dir}")
+      file(CHMOD "${lsnet_dir}" PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+                                          GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+    endif()
+  endforeach()
 endforeach()

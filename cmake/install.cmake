@@ -4,8 +4,10 @@
 # Debian package (which installs under /usr) place the same files below
 # their own prefix.
 include(GNUInstallDirs)
-# Directories as Debian wants them, whatever the umask of whoever installs
-# or packages: 0755, like the files' own modes, which install() sets.
+# Directories as Debian wants them: 0755, like the files' own modes, which
+# install() sets. A umask can only take bits from it (install() creates
+# directories with mkdir), so the package's directories are set once more
+# when it is made (debian_files.cmake).
 set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
     OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
 
@@ -38,20 +40,27 @@ set(lsnet_doc_build ${PROJECT_BINARY_DIR}/doc)
 file(MAKE_DIRECTORY ${lsnet_doc_build})
 
 # The manual's title line names the version of project() and the date of
-# that release in CHANGELOG.md, so that a release is made by those two
-# alone. Only that line is filled in: the rest of the page goes out byte for
-# byte as it is written.
-lsnet_release_date(LSNET_RELEASE_DATE ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_VERSION})
-file(READ ${PROJECT_SOURCE_DIR}/doc/lsnet.8 lsnet_page)
-if(NOT lsnet_page MATCHES "(^|\n)(\\.TH [^\n]*)")
-  message(FATAL_ERROR "lsnet: doc/lsnet.8 has no .TH line")
+# the newest release in CHANGELOG.md. The page holds them itself, so that it
+# reads in the tree as it is installed; a release changes all three, and
+# configuring stops when one of them was left behind.
+lsnet_changelog_releases(lsnet_versions lsnet_dates ${PROJECT_SOURCE_DIR}/CHANGELOG.md)
+if(NOT lsnet_versions)
+  message(FATAL_ERROR "lsnet: CHANGELOG.md has no release heading (\"## X.Y.Z — YYYY-MM-DD\")")
 endif()
-set(lsnet_title "${CMAKE_MATCH_2}")
-string(CONFIGURE "${lsnet_title}" lsnet_title_filled @ONLY)
-string(REPLACE "${lsnet_title}" "${lsnet_title_filled}" lsnet_page "${lsnet_page}")
-file(WRITE ${lsnet_doc_build}/lsnet.8 "${lsnet_page}")
+list(GET lsnet_versions 0 lsnet_newest_version)
+list(GET lsnet_dates 0 lsnet_newest_date)
+if(NOT lsnet_newest_version STREQUAL PROJECT_VERSION)
+  message(FATAL_ERROR "lsnet: the newest release in CHANGELOG.md is ${lsnet_newest_version}, "
+                      "but project() says ${PROJECT_VERSION}")
+endif()
+set(lsnet_title ".TH LSNET 8 ${lsnet_newest_date} \"lsnet ${PROJECT_VERSION}\" \"System Administration\"")
+file(STRINGS ${PROJECT_SOURCE_DIR}/doc/lsnet.8 lsnet_page_title REGEX "^\\.TH " LIMIT_COUNT 1)
+if(NOT lsnet_page_title STREQUAL lsnet_title)
+  message(FATAL_ERROR "lsnet: the title line of doc/lsnet.8 is\n  ${lsnet_page_title}\n"
+                      "but project() and the newest release in CHANGELOG.md make it\n  ${lsnet_title}")
+endif()
 
-foreach(pair "${lsnet_doc_build}/lsnet.8:lsnet.8.gz" "${PROJECT_SOURCE_DIR}/CHANGELOG.md:changelog.gz")
+foreach(pair "${PROJECT_SOURCE_DIR}/doc/lsnet.8:lsnet.8.gz" "${PROJECT_SOURCE_DIR}/CHANGELOG.md:changelog.gz")
   string(REPLACE ":" ";" pair "${pair}")
   list(GET pair 0 from)
   list(GET pair 1 to)
@@ -132,7 +141,9 @@ install(CODE "
   file(INSTALL DESTINATION \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_DATADIR}/zsh/\${lsnet_zsh_dir}\"
        TYPE FILE FILES \"${PROJECT_SOURCE_DIR}/completion/_lsnet\")")
 # fish looks in vendor_completions.d under every directory of XDG_DATA_DIRS
-# (desktop sessions set /usr/local/share:/usr/share), and in its own under /usr.
+# (desktop sessions set /usr/local/share:/usr/share), and in its own under
+# /usr. Nothing else under a prefix is read (its etc/fish is not fish's
+# /etc/fish), so the README gives a /usr/local user the line to add.
 install(FILES completion/lsnet.fish DESTINATION ${CMAKE_INSTALL_DATADIR}/fish/vendor_completions.d)
 
 # Debian package: `cpack -G DEB` in a configured build directory.
@@ -197,6 +208,7 @@ set(CPACK_PROJECT_CONFIG_FILE "${CMAKE_CURRENT_LIST_DIR}/cpack_checks.cmake")
 # changelog (changelog.Debian.gz) is kept apart from upstream's.
 set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
 set(CPACK_PRE_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/debian_files.cmake")
+set(CPACK_POST_BUILD_SCRIPTS "${CMAKE_CURRENT_LIST_DIR}/deb_members.cmake")
 set(CPACK_LSNET_GZIP "${LSNET_GZIP}")
 set(CPACK_LSNET_OVERRIDES "${lsnet_doc_build}/lintian-overrides")
 # cpack dates the package from the source tree (cmake/release.cmake).

@@ -1,6 +1,6 @@
 # What the tree itself says about its release and its date; included when
-# configuring (for the manual's title line) and by cpack (for the dates in
-# the package), so that both read the same sources in the same way.
+# configuring (to check the manual's title line) and by cpack (for the dates
+# in the package), so that both read the same sources in the same way.
 
 # lsnet_changelog_releases(<versions> <dates> <changelog>): the releases of
 # CHANGELOG.md, newest first, as two lists of one entry per heading of the
@@ -18,27 +18,6 @@ function(lsnet_changelog_releases versions_var dates_var changelog)
   endforeach()
   set(${versions_var} "${versions}" PARENT_SCOPE)
   set(${dates_var} "${dates}" PARENT_SCOPE)
-endfunction()
-
-# lsnet_release_date(<var> <changelog> <version>): the date of <version>'s
-# heading, or of the newest release when it has none (with a warning: the
-# changelog lags behind project()), or "" when the changelog names none.
-function(lsnet_release_date var changelog version)
-  lsnet_changelog_releases(versions dates "${changelog}")
-  list(FIND versions "${version}" at)
-  if(at EQUAL -1)
-    list(LENGTH dates count)
-    if(count EQUAL 0)
-      set(${var} "" PARENT_SCOPE)
-      return()
-    endif()
-    set(at 0)
-    list(GET versions 0 newest)
-    message(WARNING "lsnet: CHANGELOG.md has no release ${version}, the version of project(); "
-                    "its newest, ${newest}, dates the manual page")
-  endif()
-  list(GET dates ${at} date)
-  set(${var} "${date}" PARENT_SCOPE)
 endfunction()
 
 # Midnight UTC of a YYYY-MM-DD date, in seconds since the epoch, without a

@@ -38,15 +38,14 @@ expected_files() {
         "644 $p/share/doc/lsnet/copyright" \
         "644 $p/share/man/man8/lsnet.8.gz"
 }
-# Installed file -> the source it is a copy of (.gz: once uncompressed). The
-# manual is the page that configuring fills in with the version and date.
+# Installed file -> the source it is a copy of (.gz: once uncompressed).
 declare -A origin=(
     [bin/lsnet]=$binary
     [share/bash-completion/completions/lsnet]=$source/completion/lsnet
     [share/fish/vendor_completions.d/lsnet.fish]=$source/completion/lsnet.fish
     [share/doc/lsnet/README.md]=$source/README.md
     [share/doc/lsnet/changelog.gz]=$source/CHANGELOG.md
-    [share/man/man8/lsnet.8.gz]=$build/doc/lsnet.8
+    [share/man/man8/lsnet.8.gz]=$source/doc/lsnet.8
 )
 
 # gzip -9n: no file name (flag bit 3) and no time (bytes 4 to 7) in the

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # The manual page as installed formats without a single warning (groff,
-# man-db and, when it is installed, mandoc's checker), names in its title
-# line the version of project() and that release's date in CHANGELOG.md,
-# shows its sections in order, documents every colour variable the program
-# reads, and its examples are the real output of the worked-example system
-# cases.
+# man-db and, when it is installed, mandoc's checker), is doc/lsnet.8 byte
+# for byte, names in its title line the version of project() and that
+# release's date in CHANGELOG.md, shows its sections in order, documents
+# every colour variable the program reads, and its examples are the real
+# output of the worked-example system cases.
 #   manpage.sh SOURCE_DIR INSTALLED_PAGE_GZ VERSION
 set -euo pipefail
 source=$1 installed=$2 version=$3
@@ -24,8 +24,9 @@ fail() {
 
 page=$tmp/lsnet.8
 gzip -dc "$installed" >"$page"
-# The source leaves version and date to configuring, and the installed page
-# has them from project() and CHANGELOG.md.
+# The page is installed as it is written, and its title line names
+# project()'s version and that release's date in CHANGELOG.md.
+cmp -s "$page" "$source/doc/lsnet.8" || fail "the installed page is not doc/lsnet.8"
 date=$(sed -n "s/^## ${version//./\\.} — \([0-9-]*\)\$/\1/p" "$source/CHANGELOG.md")
 [[ -n $date ]] || fail "CHANGELOG.md has no heading for $version"
 title=$(grep -m1 '^\.TH ' "$page")

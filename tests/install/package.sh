@@ -12,7 +12,7 @@ set -euo pipefail
 cpack=$1 build=$2 source=$3 version=$4
 
 . "$(dirname "$0")/../common.sh"
-needs "Debian: dpkg, file, binutils" dpkg dpkg-deb file readelf
+needs "Debian: dpkg, file, binutils" dpkg dpkg-deb file readelf ar
 
 scratch package
 
@@ -109,8 +109,7 @@ debian_changelog=$(zcat "$tmp/root/usr/share/doc/lsnet/changelog.Debian.gz")
     fail "changelog.Debian.gz starts: $(head -n 1 <<<"$debian_changelog")"
 [[ $(tail -n 1 <<<"$debian_changelog") == " -- $maintainer  "???,\ [0-9][0-9]\ ???\ 20[0-9][0-9]\ [0-9:]*\ +0000 ]] ||
     fail "changelog.Debian.gz ends: $(tail -n 1 <<<"$debian_changelog")"
-# The manual is the page that configuring fills in with version and date.
-for pair in usr/share/doc/lsnet/changelog.gz:$source/CHANGELOG.md usr/share/man/man8/lsnet.8.gz:$build/doc/lsnet.8; do
+for pair in usr/share/doc/lsnet/changelog.gz:$source/CHANGELOG.md usr/share/man/man8/lsnet.8.gz:$source/doc/lsnet.8; do
     cmp -s "$tmp/root/${pair%%:*}" <(gzip -9n -c "${pair#*:}") ||
         fail "${pair%%:*} is not gzip -9n of ${pair#*:}"
 done
@@ -119,6 +118,9 @@ modes=$(dpkg-deb --contents "$deb" |
     awk '{ print ($1 ~ /^d/ ? "dir" : $NF ~ /\/bin\/lsnet$/ ? "binary" : "file") " " $1 }' | sort -u)
 want_modes=$'binary -rwxr-xr-x\ndir drwxr-xr-x\nfile -rw-r--r--'
 [[ $modes == "$want_modes" ]] || fail "modes in the package:"$'\n'"$modes"
+# and 0644 for the archive's members, as dpkg-deb writes them.
+members=$(ar tv "$deb" | awk '{ print $1 }' | sort -u)
+[[ $members == rw-r--r-- ]] || fail "modes of the archive's members: $members"
 
 # A static binary needs no shared library, so dpkg-shlibdeps must add no
 # Depends, and the C library in it is named in Built-Using; a dynamic one
@@ -163,7 +165,11 @@ dynamic=0
 readelf -l "$binary" | grep -q 'Requesting program interpreter' && dynamic=1
 if ((sanitized == 0 && optimised == 1 && dynamic == 1)); then
     if command -v hardening-check >/dev/null; then
-        if ! hardening-check --nocfprotection "$binary" >"$tmp/hardening"; then
+        # Its control-flow test knows only x86's marks (CET); elsewhere the
+        # rest of it is asked for.
+        cfi=()
+        [[ $(dpkg --print-architecture) == @(amd64|i386|x32) ]] || cfi=(--nocfprotection)
+        if ! hardening-check "${cfi[@]}" "$binary" >"$tmp/hardening"; then
             fail "hardening-check:"
             cat "$tmp/hardening"
         fi
