@@ -74,6 +74,44 @@ Error sendRequest(int sock, std::span<std::uint8_t> request, Waiter& waiter) {
   }
 }
 
+// Drops every datagram queued on fd; the kernel makes each next one of a
+// dump as the one before is read, so this ends with the dump.
+void dropQueued(int fd) {
+  std::uint8_t byte = 0;
+  while (::recv(fd, &byte, sizeof byte, MSG_DONTWAIT | MSG_TRUNC) >= 0 || errno == EINTR) {
+  }
+}
+
+// Receives the answer into buffer; a datagram too long for it is lost, and
+// wanted grows to hold it the next time.
+Exchanged receiveAnswer(int fd, std::span<std::uint8_t> buffer, std::size_t& wanted, Answer& answer, Waiter& waiter,
+                        Answer::PayloadSink onPayload) {
+  for (;;) {
+    sockaddr_nl from{};
+    socklen_t fromLength = sizeof from;
+    // MSG_TRUNC makes the call give the datagram's real length, so one that
+    // did not fit is seen instead of read as a shorter answer. Peeking at
+    // each length first would cost a call per datagram; a datagram this
+    // large is rare, so losing it and asking again is the cheaper way.
+    ssize_t n = ::recvfrom(fd, buffer.data(), buffer.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
+                           &fromLength);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (!wouldBlock(errno)) return {socketError(errno)};
+      if (Error e = waiter.wait(fd, POLLIN)) return {e};
+      continue;
+    }
+    waiter.next();
+    const auto length = static_cast<std::size_t>(n);
+    if (length > buffer.size()) {
+      wanted = std::max(wanted, roomFor(length));
+      return {sysError(EINVAL), true};
+    }
+    Result<Answer::Step> step = answer.feed(Bytes(buffer.data(), length), from.nl_pid, onPayload);
+    if (!step.ok() || step.value == Answer::Step::Done) return {step.error};
+  }
+}
+
 // The next value of the process-wide sequence counter (1 for the first request).
 std::uint32_t nextSequence() { return sequenceCounter.fetch_add(1) + 1; }
 
@@ -138,42 +176,11 @@ Exchanged NetlinkSocket::exchange(std::span<std::uint8_t> request, Answer::Paylo
   waiter.next();
 
   Answer answer(header->nlmsg_seq, port_);
-  for (;;) {
-    sockaddr_nl from{};
-    socklen_t fromLength = sizeof from;
-    // MSG_TRUNC makes the call give the datagram's real length, so one that
-    // did not fit is seen instead of read as a shorter answer. Peeking at
-    // each length first would cost a call per datagram; a datagram this
-    // large is rare, so losing it and asking again is the cheaper way.
-    ssize_t n = ::recvfrom(fd_, buffer_.get(), bufferSize_, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
-                           &fromLength);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      if (!wouldBlock(errno)) return {socketError(errno)};
-      if (Error e = waiter.wait(fd_, POLLIN)) return {e};
-      continue;
-    }
-    waiter.next();
-    const auto length = static_cast<std::size_t>(n);
-    if (length > bufferSize_) {
-      // The rest of this answer is still queued and belongs to a sequence
-      // number that is over: drop it, so the next request reads its own.
-      wanted_ = std::max(wanted_, roomFor(length));
-      drainQueued();
-      return {sysError(EINVAL), true};
-    }
-    Result<Answer::Step> step = answer.feed(Bytes(buffer_.get(), length), from.nl_pid, onPayload);
-    if (!step.ok() || step.value == Answer::Step::Done) {
-      if (!step.ok()) drainQueued();
-      return {step.error};
-    }
-  }
-}
-
-void NetlinkSocket::drainQueued() {
-  std::uint8_t byte = 0;
-  while (::recv(fd_, &byte, sizeof byte, MSG_DONTWAIT | MSG_TRUNC) >= 0 || errno == EINTR) {
-  }
+  const Exchanged received = receiveAnswer(fd_, {buffer_.get(), bufferSize_}, wanted_, answer, waiter, onPayload);
+  // The rest of a lost or failed answer may still be queued, under a
+  // sequence number that is over: dropped, so the next request reads its own.
+  if (received.error && !isInterrupted(received.error)) dropQueued(fd_);
+  return received;
 }
 
 Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,

@@ -54,7 +54,6 @@ class NetlinkSocket {
                      std::chrono::milliseconds timeout = kExchangeTimeout);
 
  private:
-  void drainQueued();
 
   int fd_ = -1;
   std::uint32_t port_ = 0;

@@ -31,11 +31,6 @@ bool entryNotThere(const Error& e) {
 }
 bool lacksPrivilege(const Error& e) { return isSystem(e, EACCES) || isSystem(e, EPERM); }
 
-// A directory that is missing or is no directory is the host's own state,
-// which "Could not scan netns dir" shows; one not to be read is that too,
-// and a want of privilege besides.
-bool dirNotThere(const Error& e) { return isSystem(e, ENOENT) || isSystem(e, ENOTDIR) || lacksPrivilege(e); }
-
 // The thread inside a partner's namespace: on every way out it goes back to
 // origNS; a failed return on the way out of an unwinding is told to outcome.
 class Inside {
@@ -85,6 +80,31 @@ void reportPartner(Output& out, Outcome& outcome, const Snapshot& ns, const Link
 
 }  // namespace
 
+// The veth links by where their partners are: the namespace of an id, or
+// beside them.
+class PartnerSearch::Wanted {
+ public:
+  explicit Wanted(const std::vector<const LinkInfo*>& veths) {
+    for (const LinkInfo* link : veths) (link->parentNamespaceId ? byId_ : beside_).push_back(link);
+    std::stable_sort(byId_.begin(), byId_.end(), [](const LinkInfo* a, const LinkInfo* b) {
+      return *a->parentNamespaceId < *b->parentNamespaceId;
+    });
+  }
+  std::span<const LinkInfo* const> withId(std::int32_t id) const {
+    const auto [first, last] = std::equal_range(byId_.begin(), byId_.end(), id, ById{});
+    return {first, last};
+  }
+  std::span<const LinkInfo* const> beside() const { return beside_; }
+
+ private:
+  struct ById {
+    bool operator()(const LinkInfo* l, std::int32_t id) const { return *l->parentNamespaceId < id; }
+    bool operator()(std::int32_t id, const LinkInfo* l) const { return id < *l->parentNamespaceId; }
+  };
+  std::vector<const LinkInfo*> byId_;  // sorted by the partner's namespace id
+  std::vector<const LinkInfo*> beside_;
+};
+
 void PartnerSearch::search(std::unique_ptr<Queries>& start, const std::vector<const LinkInfo*>& veths,
                            Outcome& outcome) {
   // The directory takes a descriptor while it is read: the connection is
@@ -99,85 +119,72 @@ void PartnerSearch::search(std::unique_ptr<Queries>& start, const std::vector<co
   entries_.resize(names.value.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].name = std::move(names.value[i]);
   firstStart_ = entries_.size();
-
-  // The links by the namespace their partner is in: an id, or beside them.
-  std::vector<std::pair<std::int32_t, const LinkInfo*>> byId;
-  std::vector<const LinkInfo*> beside;
-  for (const LinkInfo* link : veths) {
-    if (link->parentNamespaceId) {
-      byId.emplace_back(*link->parentNamespaceId, link);
-    } else {
-      beside.push_back(link);
-    }
-  }
-  std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<const LinkInfo*> withId;
-  const auto linksOf = [&](std::int32_t id) {
-    withId.clear();
-    const auto from = std::lower_bound(byId.begin(), byId.end(), id, [](const auto& e, std::int32_t i) { return e.first < i; });
-    for (auto it = from; it != byId.end() && it->first == id; ++it) withId.push_back(it->second);
-    return std::span<const LinkInfo* const>(withId);
-  };
-
+  const Wanted wanted(veths);
   const Result<NamespaceIdentity> startIdentity = kernel_.identifyNamespace(origNS_);
-  Error startLost;  // the start namespace's connection could not be made again
-  if (auto again = kernel_.connect(); again.ok()) {
-    start = std::move(again.value);
-  } else {
-    startLost = again.error;
-  }
+  Error startLost = startIdentity.ok() ? connectStart(start) : startIdentity.error;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& entry = entries_[i];
     if (returnError_) {
       entry.state = Entry::State::unreached;
-    } else if (startLost || !startIdentity.ok()) {
+    } else if (startLost) {
       entry.state = Entry::State::failed;
-      entry.error = startLost ? startLost : startIdentity.error;
+      entry.error = startLost;
     } else {
-      auto handle = kernel_.openNamespace(netnsDir, entry.name);
-      if (!handle.ok()) {
-        const Error& e = handle.error;
-        if (!entryNotThere(e)) {
-          entry.state = Entry::State::failed;
-          entry.error = e;
-        } else if (lacksPrivilege(e)) {
-          entry.state = Entry::State::refused;
-          entry.refusal =
-              kernel_.linksIntoProc(netnsDir, entry.name) ? Outcome::Refusal::processFile : Outcome::Refusal::enter;
-        }
-      } else {
-        name(entry, *start, handle.value, startIdentity.value);
-        // Only the first entry of a namespace is ever a search's match.
-        std::span<const LinkInfo* const> partnersHere;
-        if (entry.state == Entry::State::named) {
-          if (entry.isStart && firstStart_ == entries_.size()) {
-            firstStart_ = i;
-            partnersHere = beside;
-          } else if (!entry.isStart && entry.id != kNoNamespaceId && firstById_.emplace(entry.id, i).second) {
-            partnersHere = linksOf(entry.id);
-          }
-        }
-        if (partnersHere.empty() || !mayReturn()) {
-          (void)kernel_.closeNamespace(handle.value);
-        } else {
-          // One connection at a time: the start namespace's goes while the
-          // partner's namespace has its own.
-          start.reset();
-          if (!visit(entry, handle.value, partnersHere, outcome)) {
-            returnError_ = entry.visit->returnError;
-          } else if (auto again = kernel_.connect(); again.ok()) {
-            start = std::move(again.value);
-          } else {
-            startLost = again.error;
-          }
-        }
-      }
+      startLost = nameAndVisit(i, start, startIdentity.value, wanted, outcome);
     }
     if (entry.state == Entry::State::failed || entry.state == Entry::State::refused ||
         entry.state == Entry::State::unreached) {
       troubled_.push_back(i);
     }
   }
+}
+
+Error PartnerSearch::connectStart(std::unique_ptr<Queries>& start) {
+  auto connection = kernel_.connect();
+  if (!connection.ok()) return connection.error;
+  start = std::move(connection.value);
+  return {};
+}
+
+Error PartnerSearch::nameAndVisit(std::size_t i, std::unique_ptr<Queries>& start,
+                                  const NamespaceIdentity& startIdentity, const Wanted& wanted, Outcome& outcome) {
+  Entry& entry = entries_[i];
+  auto handle = kernel_.openNamespace(netnsDir, entry.name);
+  if (!handle.ok()) {
+    const Error& e = handle.error;
+    if (!entryNotThere(e)) {
+      entry.state = Entry::State::failed;
+      entry.error = e;
+    } else if (lacksPrivilege(e)) {
+      entry.state = Entry::State::refused;
+      entry.refusal =
+          kernel_.linksIntoProc(netnsDir, entry.name) ? Outcome::Refusal::processFile : Outcome::Refusal::enter;
+    }
+    return {};
+  }
+  name(entry, *start, handle.value, startIdentity);
+  // Only the first entry of a namespace is ever a search's match.
+  std::span<const LinkInfo* const> partnersHere;
+  if (entry.state == Entry::State::named) {
+    if (entry.isStart && firstStart_ == entries_.size()) {
+      firstStart_ = i;
+      partnersHere = wanted.beside();
+    } else if (!entry.isStart && entry.id != kNoNamespaceId && firstById_.emplace(entry.id, i).second) {
+      partnersHere = wanted.withId(entry.id);
+    }
+  }
+  if (partnersHere.empty() || !mayReturn()) {
+    (void)kernel_.closeNamespace(handle.value);
+    return {};
+  }
+  // One connection at a time: the start namespace's goes while the
+  // partner's namespace has its own.
+  start.reset();
+  if (!visit(entry, handle.value, partnersHere, outcome)) {
+    returnError_ = entry.visit->returnError;
+    return {};
+  }
+  return connectStart(start);
 }
 
 void PartnerSearch::name(Entry& entry, Queries& start, NamespaceHandle handle, const NamespaceIdentity& startIdentity) {
@@ -278,9 +285,11 @@ void PartnerSearch::report(Output& out, Outcome& outcome, const LinkInfo& link) 
   if (outcome.stopped(out)) return;
   bool peerFound = false;
   if (dirError_) {
+    // Missing or no directory: the host's own state, which the line shows.
+    // Not to be read: that, and a want of privilege besides.
     if (lacksPrivilege(dirError_)) {
       outcome.notPermitted(Outcome::Refusal::enter);
-    } else if (!dirNotThere(dirError_)) {
+    } else if (!isSystem(dirError_, ENOENT) && !isSystem(dirError_, ENOTDIR)) {
       outcome.leftOut("partner of " + link.name + ": " + netnsDir, dirError_);
     }
     out.printLine({"  ", out.styled(infoStyle, "Could not scan netns dir")});
@@ -288,22 +297,34 @@ void PartnerSearch::report(Output& out, Outcome& outcome, const LinkInfo& link) 
     // The entries before the partner's that could not be named are what
     // kept the search from being sure.
     const std::size_t at = partnerEntry(link);
-    for (const std::size_t t : troubled_) {
-      if (t > at) break;
-      const Entry& entry = entries_[t];
-      if (entry.state == Entry::State::unreached) {
-        outcome.returnFailed(returnError_);
-        return;
-      }
-      if (entry.state == Entry::State::failed) outcome.leftOut(partnerOf(link, entry.name), entry.error);
-      if (entry.state == Entry::State::refused) outcome.notPermitted(entry.refusal);
-    }
+    if (!tellTroubled(outcome, link, at)) return;
     if (at < entries_.size()) {
       peerFound = reportFound(out, outcome, link, entries_[at]);
       if (outcome.stopped(out)) return;
     }
   }
   if (!peerFound) out.printLine({"  ", out.styled(infoStyle, "Peer not found — may be deleted or hidden")});
+}
+
+bool PartnerSearch::tellTroubled(Outcome& outcome, const LinkInfo& link, std::size_t before) const {
+  for (const std::size_t t : troubled_) {
+    if (t > before) break;
+    const Entry& entry = entries_[t];
+    switch (entry.state) {
+      case Entry::State::unreached:
+        outcome.returnFailed(returnError_);
+        return false;
+      case Entry::State::failed:
+        outcome.leftOut(partnerOf(link, entry.name), entry.error);
+        break;
+      case Entry::State::refused:
+        outcome.notPermitted(entry.refusal);
+        break;
+      default:
+        break;
+    }
+  }
+  return true;
 }
 
 bool PartnerSearch::reportFound(Output& out, Outcome& outcome, const LinkInfo& link, const Entry& entry) {

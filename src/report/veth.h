@@ -68,6 +68,15 @@ class PartnerSearch {
     std::unique_ptr<Visit> visit;      // for the first entry of a partner's namespace
   };
 
+  class Wanted;
+  // Makes start a new connection of the start namespace; the error of one
+  // that could not be made.
+  Error connectStart(std::unique_ptr<Queries>& start);
+  // Names entry i, and visits its namespace if it is the first to hold
+  // wanted partners; the error of a start connection that could not be made
+  // again after the visit.
+  Error nameAndVisit(std::size_t i, std::unique_ptr<Queries>& start, const NamespaceIdentity& startIdentity,
+                     const Wanted& wanted, Outcome& outcome);
   void name(Entry& entry, Queries& start, NamespaceHandle handle, const NamespaceIdentity& startIdentity);
   // The link at the partner's index in a visited namespace, if it is a veth
   // whose parent index is link's; none otherwise.
@@ -84,6 +93,9 @@ class PartnerSearch {
   // the first that is the start namespace; entries_.size() for none.
   std::size_t partnerEntry(const LinkInfo& link) const;
   bool reportFound(Output& out, Outcome& outcome, const LinkInfo& link, const Entry& entry);
+  // Tells outcome of the entries before the one at before that could not be
+  // named; false when one of them was never reached (the run stops there).
+  bool tellTroubled(Outcome& outcome, const LinkInfo& link, std::size_t before) const;
 
   Kernel& kernel_;
   NamespaceHandle origNS_;
