@@ -57,11 +57,11 @@ Error endingCode(Bytes payload) {
 
 Result<Answer::Step> Answer::feed(Bytes datagram, std::uint32_t senderPort,
                                   PayloadSink onPayload) {
-  if (datagram.size() < sizeof(nlmsghdr)) [[unlikely]] {
+  if (datagram.size() < sizeof(nlmsghdr)) {
     return failedWith(shortResponseError());
   }
-  if (senderPort != 0) [[unlikely]] return failedWith(wrongSenderError(senderPort));
-  if (!splitsIntoMessages(datagram)) [[unlikely]] return failedWith(sysError(EINVAL));
+  if (senderPort != 0) return failedWith(wrongSenderError(senderPort));
+  if (!splitsIntoMessages(datagram)) return failedWith(sysError(EINVAL));
 
   const auto done = [this]() -> Result<Step> {
     if (interrupted_) return {Step::Done, interruptedError()};
@@ -77,9 +77,9 @@ Result<Answer::Step> Answer::feed(Bytes datagram, std::uint32_t senderPort,
     const Bytes payload = datagram.subspan(at + sizeof h, h.nlmsg_len - sizeof h);
     at += std::min<std::size_t>(NLMSG_ALIGN(h.nlmsg_len), datagram.size() - at);
 
-    if (h.nlmsg_seq != seq_) [[unlikely]] return failedWith(wrongSequenceError(h.nlmsg_seq, seq_));
-    if (h.nlmsg_pid != ownPort_) [[unlikely]] continue;
-    if ((h.nlmsg_flags & NLM_F_DUMP_INTR) != 0) [[unlikely]] interrupted_ = true;
+    if (h.nlmsg_seq != seq_) return failedWith(wrongSequenceError(h.nlmsg_seq, seq_));
+    if (h.nlmsg_pid != ownPort_) continue;
+    if ((h.nlmsg_flags & NLM_F_DUMP_INTR) != 0) interrupted_ = true;
 
     if (h.nlmsg_type == NLMSG_DONE && payload.empty()) return done();
     if (h.nlmsg_type == NLMSG_ERROR || h.nlmsg_type == NLMSG_DONE) {

@@ -33,13 +33,8 @@ constexpr std::uint64_t typeBit(unsigned type) { return std::uint64_t{1} << type
 // a value it finds malformed, which stops the walk. The attributes before a
 // fault have already been handed out, so callers that must not act on a
 // partial list keep their results until it returns.
-//
-// One offset, one header read an entry, and the type looked at only where
-// an entry passes those checks: a link message has some eighty attributes
-// and is read for every link of every namespace the partner search visits.
-// A template, so that each decoder's handling is compiled into the loop.
 template <class OnAttr>
-[[gnu::always_inline]] inline bool walkAttributes(Bytes list, OnAttr&& onAttr, std::uint64_t wanted = kEveryType) {
+bool walkAttributes(Bytes list, OnAttr&& onAttr, std::uint64_t wanted = kEveryType) {
   const std::size_t size = list.size();
   std::size_t at = 0;
   while (at + sizeof(rtattr) <= size) {

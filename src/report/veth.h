@@ -35,10 +35,10 @@ class PartnerSearch {
   // of the start namespace) and visits the partners' namespaces of veths,
   // the start namespace's veth links to be shown. At most one entry and one
   // connection are open at a time: start is closed for the directory's read
-  // and for each visit, and made again after them. What goes wrong is told by report(), for the links whose
-  // search it concerns.
-  // outcome hears only of a return that failed while memory ran out, which
-  // ends the run before any search is reported.
+  // and for each visit, and made again after them. What goes wrong is told
+  // by report(), for the links whose search it concerns; outcome hears here
+  // only of a return that failed while memory ran out, which ends the run
+  // before any search is reported.
   void search(std::unique_ptr<Queries>& start, const std::vector<const LinkInfo*>& veths, Outcome& outcome);
 
   // Prints the lines of the search for link's partner (one of the veths
