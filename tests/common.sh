@@ -2,6 +2,14 @@
 #   . "$(dirname "$0")/../common.sh"
 # Each script sets its own shell options before sourcing this.
 
+# fail WHAT...: says what is wrong and marks the test failed; the script
+# ends with `exit $failed` (or tests it), so every fault is shown.
+failed=0
+fail() {
+    echo "FAIL: $*"
+    failed=1
+}
+
 # needs "Debian: PACKAGE, ..." TOOL...: reports the test skipped (77), naming
 # the packages, when any of the tools is missing.
 needs() {

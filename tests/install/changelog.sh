@@ -7,12 +7,7 @@
 #   changelog.sh CHANGELOG VERSION
 set -euo pipefail
 changelog=$1 version=$2
-
-failed=0
-fail() {
-    echo "FAIL: $*"
-    failed=1
-}
+. "$(dirname "$0")/../common.sh"
 
 mapfile -t headings < <(grep '^## ' "$changelog")
 if ((${#headings[@]} == 0)); then

@@ -26,11 +26,6 @@ cmake=$2 build=$3 readme=$4
 . "$(dirname "$0")/../common.sh"
 scratch installed
 
-failed=0
-fail() {
-    echo "FAIL: $*"
-    failed=1
-}
 
 mount -t tmpfs lsnet-local /usr/local || exit 1
 if ! "$cmake" --install "$build" --prefix /usr/local >"$tmp/install.log" 2>&1; then

@@ -11,11 +11,6 @@ cmake=$1 build=$2 source=$3 binary=$4
 
 scratch install
 
-failed=0
-fail() {
-    echo "FAIL: $*"
-    failed=1
-}
 
 # zsh reads vendor-completions under /usr, where Debian's zsh package
 # puts it, and site-functions under every other prefix.

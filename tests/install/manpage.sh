@@ -16,11 +16,6 @@ scratch man
 export LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat PAGER=cat
 unset MAN_KEEP_FORMATTING
 
-failed=0
-fail() {
-    echo "FAIL: $*"
-    failed=1
-}
 
 page=$tmp/lsnet.8
 gzip -dc "$installed" >"$page"

@@ -12,11 +12,6 @@ cmake=$1 source=$2 version=$3
 
 scratch title
 
-failed=0
-fail() {
-    echo "FAIL: $*"
-    failed=1
-}
 
 date=$(sed -n "s/^## ${version//./\\.} — \([0-9-]*\)\$/\1/p" "$source/CHANGELOG.md" | head -n 1)
 title=".TH LSNET 8 $date \"lsnet $version\" \"System Administration\""

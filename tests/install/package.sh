@@ -16,11 +16,6 @@ needs "Debian: dpkg, file, binutils" dpkg dpkg-deb file readelf ar
 
 scratch package
 
-failed=0
-fail() {
-    echo "FAIL: $*"
-    failed=1
-}
 
 maintainer="Package Tester <tester@example.org>"
 # -B keeps cpack's staging area and the package out of the build directory.

@@ -10,11 +10,6 @@ cmake=$1 ctest=$2 summary=$3
 
 scratch summary
 
-failed=0
-fail() {
-    echo "FAIL: $*"
-    failed=1
-}
 
 mkdir "$tmp/src"
 cat >"$tmp/src/CMakeLists.txt" <<'EOF'

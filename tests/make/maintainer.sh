@@ -16,11 +16,6 @@ scratch maintainer
 mkdir "$tmp/work"
 cp "$makefile" "$tmp/work/Makefile"
 
-failed=0
-fail() {
-    echo "FAIL: $*"
-    failed=1
-}
 
 # make_package GIT_NAME GIT_EMAIL ENV... -- MAKE_ARGS...: make package in
 # the empty directory, with nothing of the caller's environment that could
