@@ -58,14 +58,16 @@ void runReport(Output& out, Kernel& kernel, const std::unordered_set<std::string
       outcome.endedEarly();
       return;
     }
-    std::vector<const LinkInfo*> shownLinks;
+    // Only what the report will show is asked for: no address dump when
+    // the filter leaves no link, no partner search without a veth.
+    bool anyShown = false;
     std::vector<const LinkInfo*> veths;
     for (const LinkInfo& l : start.links.value) {
       if (!ifaceFilter.empty() && !ifaceFilter.contains(l.name)) continue;
-      shownLinks.push_back(&l);
+      anyShown = true;
       if (l.isVeth()) veths.push_back(&l);
     }
-    if (!shownLinks.empty()) start.readAddrs(*connection.value);
+    if (anyShown) start.readAddrs(*connection.value);
     start.readRoutes(*connection.value);
     if (!veths.empty()) search.search(connection.value, veths, outcome);
   }
