@@ -202,4 +202,6 @@ for line in "${skipped_lines[@]}"; do
   say "  $line"
 done
 say "$passed passed, $failed failed, $skipped skipped"
+# For .ci/run, which says it again after make's own line about a failure.
+echo "$passed passed, $failed failed, $skipped skipped" >"$logs/counts"
 ((failed == 0))
