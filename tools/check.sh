@@ -109,7 +109,7 @@ sanitizer_suite() {
 }
 
 names=() results=() times=() counts=()
-skipped_lines=()
+failed_lines=() skipped_lines=()
 passed=0 failed=0 skipped=0
 
 # run_stage NAME LOG PROGRESS PRESET COMMAND...: PRESET names the suite's
@@ -145,6 +145,10 @@ run_stage() {
     local p f s
     read -r p f s < <(tr -dc '0-9 \n' <<<"$count" | tr -s ' ')
     passed=$((passed + p)) failed=$((failed + f)) skipped=$((skipped + s))
+    if grep -q '^failed: ' "$summary"; then
+      failed_lines+=("failed in the $name:")
+      mapfile -t -O "${#failed_lines[@]}" failed_lines < <(sed -n 's/^failed: /  /p' "$summary")
+    fi
     if grep -q '^skipped: ' "$summary"; then
       skipped_lines+=("skipped in the $name:")
       mapfile -t -O "${#skipped_lines[@]}" skipped_lines < <(sed -n 's/^skipped: /  /p' "$summary")
@@ -161,6 +165,7 @@ run_stage() {
     say "$name: $result ($took)$where"
     if ((status != 0)); then
       failed=$((failed + 1))
+      count="log in $log"
       shown "$log"
     fi
   fi
@@ -198,7 +203,7 @@ for i in "${!names[@]}"; do
   say "$(printf '  %-16s %-8s %7s  %s' "${names[i]}" "${results[i]}" "${times[i]}" "${counts[i]}" |
     sed 's/ *$//')"
 done
-for line in "${skipped_lines[@]}"; do
+for line in "${failed_lines[@]}" "${skipped_lines[@]}"; do
   say "  $line"
 done
 say "$passed passed, $failed failed, $skipped skipped"
