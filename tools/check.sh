@@ -24,12 +24,14 @@ rm -rf "$logs"
 mkdir -p "$logs" || exit 2
 export JOBS=$jobs
 
-# A line of progress is due this long after the last line of any kind.
-quiet_ms=9000
+# A line of progress is due this long after the last line of any kind:
+# with the half-second steps of the loop, within 10 s.
+quiet_ms=8500
 # On a terminal a line of progress is rewritten in place by the next one.
 tty=0
 [[ -t 1 ]] && tty=1
 pending=0
+text=""
 last_ms=0
 
 # The microseconds of EPOCHREALTIME, whatever the locale's decimal point.
@@ -60,34 +62,35 @@ duration() {
   if ((s < 60)); then echo "${s}s"; else printf '%dm %02ds\n' $((s / 60)) $((s % 60)); fi
 }
 
-# How far a stage has got, from what it has written to its log so far.
+# How far a stage has got, from what it has written to its log so far, in
+# the variable text (they run in the loop's shell, not a subshell).
 # CMake's build says how much of it is done in each line, "[ 42%] ...".
 built() {
   local p
   p=$(grep -o '^\[ *[0-9]*%\]' "$1" | tail -n 1 | tr -dc '0-9')
-  echo "building${p:+, $p % done}"
+  text="building${p:+, $p % done}"
 }
 # ctest says after each test "12/140 Test #7: ...".
 tested() {
   local n
   n=$(grep -oE '^ *[0-9]+/[0-9]+ Test +#' "$1" | tail -n 1 | tr -dc '0-9/')
-  if [[ -n $n ]]; then echo "${n%/*} of ${n#*/} tests done"; else built "$1"; fi
+  if [[ -n $n ]]; then text="${n%/*} of ${n#*/} tests done"; else built "$1"; fi
 }
 linted() {
   local total done
   total=$(sed -n 's/^lint: clang-tidy on \([0-9]*\) files.*/\1/p' "$1")
   done=$(grep -c '^lint: checked ' "$1")
-  if [[ -z $total ]]; then echo "configuring"
-  elif ((done < total)); then echo "clang-tidy, $done of $total files done"
-  else echo "cppcheck and the include rules"; fi
+  if [[ -z $total ]]; then text="configuring"
+  elif ((done < total)); then text="clang-tidy, $done of $total files done"
+  else text="cppcheck and the include rules"; fi
 }
-# The fuzzers run for a fixed time from the moment fuzz/run.sh says so.
-fuzz_start=0
+# The fuzzers run for a fixed time after fuzz/run.sh says that they start,
+# and it writes nothing more until they end: the log's time of change is
+# when they started.
 fuzzed() {
-  if ! grep -q '^fuzz: fuzzing ' "$1"; then echo "building the targets"; return; fi
-  ((fuzz_start)) || fuzz_start=$now
-  local left=$((fuzz_seconds - (now - fuzz_start) / 1000))
-  echo "fuzzing, $((left > 0 ? left : 0)) s left"
+  if ! grep -q '^fuzz: fuzzing ' "$1"; then text="building the targets"; return; fi
+  local left=$((fuzz_seconds - (now / 1000 - $(stat -c %Y "$1"))))
+  text="fuzzing, $((left > 0 ? left : 0)) s left"
 }
 
 # What to show of a stage that failed: its log, without the build's lines
@@ -120,7 +123,6 @@ run_stage() {
   say "$name: started"
   now_ms
   local start=$now
-  fuzz_start=0
   [[ $preset == - ]] || rm -f "build/$preset/Testing/junit.xml"
   "$@" >"$log" 2>&1 </dev/null &
   local pid=$!
@@ -128,7 +130,8 @@ run_stage() {
     sleep 0.5
     now_ms
     if ((now - last_ms >= quiet_ms)); then
-      progress "  $name: $("$progress_of" "$log") ($(duration $((now - start))))"
+      "$progress_of" "$log"
+      progress "  $name: $text ($(duration $((now - start))))"
     fi
   done
   wait "$pid"
