@@ -14,28 +14,40 @@ MAKEFLAGS += --no-print-directory
 LSNET_MAINTAINER ?= $(shell n="$${DEBFULLNAME:-$$(git config user.name 2>/dev/null)}"; \
   e="$${DEBEMAIL:-$$(git config user.email 2>/dev/null)}"; [ -n "$$n" ] && [ -n "$$e" ] && echo "$$n <$$e>")
 
+# $(call quietly,LOG,COMMAND): COMMAND with its output in LOG, shown only
+# when it fails: the report of `make run` is what its reader wants to see.
+quietly = if ! $(2) >$(1) 2>&1; then cat $(1); exit 1; fi
+
+# Configured once, and again only when the presets change: CMake runs
+# itself again from the build when a CMakeLists.txt changes.
+build/release/CMakeCache.txt: CMakePresets.json
+	@echo "configuring and building build/release (logs there)"
+	@mkdir -p build/release
+	@$(call quietly,build/release/configure.log,cmake --preset release)
+	@touch $@
+
 # Only the program: no test tool is needed to build, run, install or package it.
-build:
-	cmake --preset release
-	cmake --build --preset release --target lsnet -j $(JOBS)
+build: build/release/CMakeCache.txt
+	@$(call quietly,build/release/build.log,cmake --build --preset release --target lsnet -j $(JOBS))
 
 build-tests: build
-	cmake --build --preset release -j $(JOBS)
+	@$(call quietly,build/release/build.log,cmake --build --preset release -j $(JOBS))
 
 run: build
-	./build/release/lsnet $(ARGS)
+	@./build/release/lsnet $(ARGS)
 
-# $(call ctest,PRESET,ARGS): ctest over a preset's build, then a line for
-# each skipped test with its reason and ctest's closing line once more
-# (tools/ctest_summary.sh), with ctest's exit status.
+# $(call ctest,PRESET,ARGS): ctest over a preset's build, then its failed
+# tests with their output, its skipped tests with their reasons and the
+# counts (tools/ctest_summary.sh), with ctest's exit status.
 ctest = junit=$(CURDIR)/build/$(1)/Testing/junit.xml; rm -f "$$junit"; \
   ctest --preset $(1) -j $(JOBS) --output-junit "$$junit" $(2); status=$$?; \
   tools/ctest_summary.sh "$$junit"; exit $$status
 
 # Static analysis, then every parser under the fuzzer, then the whole suite
-# (unit and system cases) under the sanitizers, and last the release suite.
-test: build-tests lint fuzz asan-test
-	@$(call ctest,release)
+# (unit and system cases) under the sanitizers, and last the release suite:
+# a line per stage and its progress, the summary at the end (tools/check.sh).
+test:
+	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) tools/check.sh
 
 unit: build-tests
 	@$(call ctest,release,-LE system)

@@ -93,7 +93,7 @@ install(FILES ${lsnet_doc_build}/lsnet.8.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/
 # them (cmake/debian_files.cmake puts them in); an install by hand has no
 # package for the checker to look at.
 file(READ doc/lintian-overrides lsnet_overrides)
-if(LSNET_STATIC AND NOT LSNET_SANITIZE)
+if(LSNET_STATIC AND NOT LSNET_SANITIZE AND lsnet_static_link STREQUAL "-static-pie")
   string(APPEND lsnet_overrides
     "# A static-pie executable is of ELF type DYN without NEEDED entries, which\n"
     "# the checker takes for a shared library that lacks them.\n"

@@ -22,6 +22,7 @@ targets=(answer link addr route nsid dirents command_line)
 work=$(mktemp -d /tmp/lsnet-fuzz.XXXXXX)
 keep=0
 trap '((keep)) || rm -rf "$work"' EXIT
+echo "fuzz: building the targets"
 if ! (cd "$root" && cmake --preset fuzz && cmake --build --preset fuzz -j "$(nproc)") >"$work/build.log" 2>&1; then
   cat "$work/build.log" >&2
   echo "$0: the fuzz build failed" >&2
@@ -55,6 +56,7 @@ for t in "${targets[@]}"; do
   fi
 done
 
+echo "fuzz: fuzzing ${#targets[@]} targets for $seconds s, all at once"
 pids=()
 for t in "${targets[@]}"; do
   mkdir -p "$work/corpus/$t" "$work/artifacts/$t"

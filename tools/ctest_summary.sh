@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
-# Says after a ctest run what ctest only says under -V: one line per skipped
-# test with the reason it gave (the first "SKIPPED: " line of its output),
+# Says after a ctest run what a reader of the run wants and ctest spreads
+# over its whole output: each failed test with its output,
+#   failed: system.loopback
+#       --- stdout differs
+# each skipped test with the reason it gave (the first "SKIPPED: " line of
+# its output),
 #   skipped: system.loopback: system cases need root
-# then ctest's own closing line again ("100% tests passed, 0 tests failed
-# out of 40"), so that the run still ends with it. Reads the JUnit file of
-# `ctest --output-junit`; changes no status: it exits 0 whatever the tests
-# did, and the caller keeps ctest's.
+# and last the counts, a skipped test counted as skipped only:
+#   38 passed, 0 failed, 2 skipped
+# Reads the JUnit file of `ctest --output-junit`; changes no status: it
+# exits 0 whatever the tests did, and the caller keeps ctest's.
 #   tools/ctest_summary.sh JUNIT_XML
 set -uo pipefail
 junit=$1
@@ -34,21 +38,25 @@ awk '
   function finish() {
     if (name == "") return
     if (status == "run") passed++
-    else if (status == "fail") failed++
     else if (status == "notrun" && skip != "") {
-      passed++
-      printf "skipped: %s: %s\n", name, (reason != "" ? reason : "no reason given (" skip ")")
-    } else if (status == "notrun") failed++
+      skipped++
+      skips = skips sprintf("skipped: %s: %s\n", name, (reason != "" ? reason : "no reason given (" skip ")"))
+    } else if (status == "fail" || status == "notrun") {
+      failed++
+      fails = fails "failed: " name (status == "notrun" ? " (not run: " why ")" : "") "\n" output
+    }
     name = ""
   }
   /^[ \t]*<testcase / {
     finish()
-    name = attr($0, "name"); status = attr($0, "status"); skip = ""; reason = ""; inout = 0
+    name = attr($0, "name"); status = attr($0, "status")
+    skip = ""; why = ""; reason = ""; output = ""; inout = 0
     next
   }
   /^[ \t]*<skipped message=/ {
     m = attr($0, "message")
     if (m ~ /^SKIP_(RETURN_CODE|REGULAR_EXPRESSION)/) skip = m
+    else why = m
     next
   }
   {
@@ -58,15 +66,15 @@ awk '
     if (sub(/<\/system-out>.*/, "", line)) inout = 0
     line = unescape(line)
     if (reason == "" && line ~ /^SKIPPED: /) reason = substr(line, 10)
+    # Indented, to set the output of a failed test off from the lines
+    # around it. The end tag has a line of its own after a last newline.
+    if (line != "") output = output "    " line "\n"
+    else if (inout) output = output "\n"
   }
   END {
     finish()
-    total = passed + failed
-    if (total == 0) { print "No tests were found!!!"; exit }
-    # As ctest rounds it: never 100 % while a test failed.
-    percent = passed * 100 / total
-    if (failed > 0 && percent > 99) percent = 99
-    printf "%d%% tests passed, %d tests failed out of %d\n", int(percent + 0.5), failed, total
+    printf "%s%s", fails, skips
+    printf "%d passed, %d failed, %d skipped\n", passed, failed, skipped
   }
 ' "$junit"
 exit 0

@@ -35,18 +35,24 @@ if ! cmake -S . -B "$build" -DBUILD_TESTING=OFF -DLSNET_BENCH=OFF -DLSNET_LTO=OF
 fi
 
 status=0
-out=$(mktemp)
-trap 'rm -f "$out"' EXIT
+tidy=$(mktemp -d)
+trap 'rm -rf "$tidy"' EXIT
 
 mapfile -t sources < <(find src -name '*.cpp' | sort)
 echo "lint: clang-tidy on ${#sources[@]} files, $jobs at a time"
+# Each file's findings go to a file of their own, and are shown in the
+# order of the sources once all are done; a line as each file is done shows
+# how far it got, which takes a while on few cores.
+printf '%s\0' "${sources[@]}" |
+  xargs -0 -n 1 -P "$jobs" bash -c '
+    "$1" -p "$2" --quiet "$4" >"$3/${4//\//_}.out" 2>&1 || echo "$4" >>"$3/failed"
+    echo "lint: checked $4"' lint "$clang_tidy" "$build" "$tidy"
 # clang-tidy counts the diagnostics it filtered away on stderr ("N warnings
 # generated."); those lines say nothing about this code and are dropped.
-printf '%s\0' "${sources[@]}" |
-  xargs -0 -n 1 -P "$jobs" "$clang_tidy" -p "$build" --quiet >"$out" 2>&1
-tidy_rc=$?
-grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' "$out"
-if ((tidy_rc != 0)); then
+for source in "${sources[@]}"; do
+  grep -v -E '^[0-9]+ warnings? (and [0-9]+ errors? )?generated\.$' "$tidy/${source//\//_}.out"
+done
+if [[ -s $tidy/failed ]]; then
   echo "lint: clang-tidy found problems" >&2
   status=1
 fi

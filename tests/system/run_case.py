@@ -2,8 +2,8 @@
 """Runs one system case: a fixture built with ip inside private mount and
 network namespaces, then the real binary, compared byte for byte.
 
-    run_case.py [--sanitized] [--dynamic LSNET_DYNAMIC] [--static LSNET_STATIC] [--update]
-                LSNET CASE_DIR
+    run_case.py [--sanitized] [--dynamic LSNET_DYNAMIC]
+                [--static LSNET_STATIC | --no-static WHY] [--update] LSNET CASE_DIR
 
 A case is a directory holding
   setup.sh         bash, run inside the namespaces to build the fixture
@@ -15,7 +15,8 @@ A case is a directory holding
   skip-sanitized   optional: why the case cannot run under the sanitizer
                    runtime; with --sanitized the case is skipped, saying so
   needs-static     optional: why the case needs a statically linked binary;
-                   without --static the case is skipped, saying so
+                   without --static the case is skipped, saying so, and
+                   with --no-static saying WHY there is none
 
 Inside the namespaces /run is a fresh tmpfs holding an empty tmpfs on
 /run/netns, so the host's named namespaces are neither seen nor touched.
@@ -82,7 +83,7 @@ def read(path, default=b""):
         return default
 
 
-def skip_reason(case_dir, sanitized, static):
+def skip_reason(case_dir, sanitized, static, no_static):
     if os.geteuid() != 0:
         return "system cases need root"
     if sanitized:
@@ -92,7 +93,8 @@ def skip_reason(case_dir, sanitized, static):
     if not static:
         why = read(os.path.join(case_dir, "needs-static"), None)
         if why is not None:
-            return "no static build given: " + (why.decode().strip() or "the case needs one")
+            return "%s: %s" % (no_static or "no static build given",
+                               why.decode().strip() or "the case needs one")
     needs = read(os.path.join(case_dir, "requires")).decode().split("\n")
     for command in (n.split("#")[0].strip() for n in needs):
         if command and shutil.which(command, path=PATH) is None:
@@ -134,13 +136,14 @@ def main():
     parser.add_argument("--sanitized", action="store_true")
     parser.add_argument("--dynamic")
     parser.add_argument("--static")
+    parser.add_argument("--no-static")
     parser.add_argument("--update", action="store_true")
     parser.add_argument("lsnet")
     parser.add_argument("case_dir")
     args = parser.parse_args()
     case_dir = os.path.abspath(args.case_dir)
 
-    why = skip_reason(case_dir, args.sanitized, args.static)
+    why = skip_reason(case_dir, args.sanitized, args.static, args.no_static)
     if why:
         print("SKIPPED:", why)
         return SKIP

@@ -17,6 +17,10 @@ memcheck -h 2>/dev/null
 echo "== -bogus"
 memcheck -bogus 2>/dev/null
 echo "== no namespace directory"
-# (Unmounting the entries ends blue, and veth0 with its partner.)
+# With its entry unmounted nothing holds blue, and the kernel tears it down,
+# and eth0 and so veth0 with it, in the background: veth0 and its route
+# could still be listed below. Deleted first, the pair and the route are
+# gone before lsnet runs.
+ip link del veth0
 while mountpoint -q /run/netns; do umount -R /run/netns; done; rmdir /run/netns
 memcheck -iface lone0
