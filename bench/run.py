@@ -255,8 +255,8 @@ def inside(args):
 # --- the report -----------------------------------------------------------------
 
 def ms(seconds):
-    if seconds >= 10:
-        return "%.1f s" % seconds
+    if seconds >= 1:
+        return "%.1f s" % seconds if seconds >= 10 else "%.2f s" % seconds
     return "%.0f ms" % (seconds * 1000) if seconds >= 0.1 else "%.1f ms" % (seconds * 1000)
 
 
