@@ -1,17 +1,15 @@
-// The netns directory's records and the listing made of them, against a
-// plain reading of the same records.
+// The netns directory's records, against a plain reading of the same
+// records.
 //
 // Input: frames [u16 length][bytes], each one getdents64 buffer of records,
-// read into one listing one after another, as a directory read in several
-// calls is. The names kept, the error and the byte order must be what a
-// reading that looks at one byte at a time makes of the same frames.
-#include <algorithm>
+// read into one list one after another, as a directory read in several
+// calls is. The names kept and the error must be what a reading that looks
+// at one byte at a time makes of the same frames.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string>
-#include <string_view>
 #include <vector>
 
 #include "fuzz_input.h"
@@ -43,27 +41,15 @@ Error plainReading(Bytes records, std::vector<std::string>& names) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   FuzzInput in(data, size);
-  NamespaceEntries listing;
+  std::vector<std::string> listing;
   std::vector<std::string> plain;
   while (!in.empty()) {
     const std::vector<std::uint8_t> records = in.frame();
     const Error got = appendEntryNames(records, listing);
     const Error want = plainReading(records, plain);
     FUZZ_CHECK(got == want);
-    FUZZ_CHECK(listing.size() == plain.size());
-    for (std::size_t i = 0; i < plain.size(); ++i) FUZZ_CHECK(listing[i] == plain[i]);
+    FUZZ_CHECK(listing == plain);
     if (got) break;
   }
-
-  // Byte order: unsigned bytes, a name before every longer name it begins.
-  listing.putInByteOrder();
-  std::sort(plain.begin(), plain.end(), [](const std::string& a, const std::string& b) {
-    return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](char x, char y) {
-      return static_cast<unsigned char>(x) < static_cast<unsigned char>(y);
-    });
-  });
-  FUZZ_CHECK(listing.size() == plain.size());
-  std::size_t i = 0;
-  for (std::string_view name : listing) FUZZ_CHECK(name == plain[i++]);
   return 0;
 }

@@ -17,7 +17,7 @@ fi
 seconds=$1
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(dirname "$here")
-targets=(answer link addr route dirents command_line)
+targets=(answer link addr route nsid dirents command_line)
 
 work=$(mktemp -d /tmp/lsnet-fuzz.XXXXXX)
 keep=0

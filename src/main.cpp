@@ -1,29 +1,40 @@
 // lsnet: the network state of the namespace it starts in.
 #include <unistd.h>
 
-#include <new>
+#include <algorithm>
+#include <array>
+#include <string_view>
 
-#include "cli/command_line.h"
 #include "base/error.h"
-#include "netstate/kernel.h"
-#include "report/outcome.h"
+#include "cli/command_line.h"
+#include "netstate/system_kernel.h"
 #include "report/run.h"
 #include "terminal/output.h"
 
 namespace {
 
-// Memory ran out while a text or a list was being built. What was already
-// formatted is still the user's; the rest of the report is lost, which the
-// status and the message say, as after a failed write. The message of a
-// failed flush needs memory too; without it only this one is written.
-int outOfMemory(Output& out) noexcept {
-  try {
-    if (int e = out.flush(); e != 0) writeError("write error: " + errnoText(e) + "\n");
-  } catch (const std::bad_alloc&) {
+// Standard error's lines, each gathered in place and written whole, so that
+// a line needs no memory and is not split between writes (a longer one is
+// written in parts).
+class StderrLines {
+ public:
+  void put(std::string_view piece) {
+    while (!piece.empty()) {
+      const std::size_t n = std::min(piece.size(), buffer_.size() - used_);
+      std::copy_n(piece.data(), n, buffer_.data() + used_);
+      used_ += n;
+      piece.remove_prefix(n);
+      if (used_ == buffer_.size() || buffer_[used_ - 1] == '\n') {
+        writeError(std::string_view(buffer_.data(), used_));
+        used_ = 0;
+      }
+    }
   }
-  writeError("out of memory\n");
-  return 1;
-}
+
+ private:
+  std::array<char, 4096> buffer_{};
+  std::size_t used_ = 0;
+};
 
 }  // namespace
 
@@ -34,13 +45,8 @@ int main(int argc, char** argv) {
     return start.exitStatus;
   }
   Output out(STDOUT_FILENO);
-  Output err(STDERR_FILENO, std::nullopt, 0);  // a few lines, each written at once
-  try {
-    SystemKernel kernel;
-    Outcome outcome;
-    runReport(out, kernel, start.ifaceFilter, outcome);
-    return outcome.finish(out, err);
-  } catch (const std::bad_alloc&) {
-    return outOfMemory(out);
-  }
+  StderrLines errLines;
+  const auto toStderr = [&errLines](std::string_view piece) { errLines.put(piece); };
+  SystemKernel kernel;
+  return runAndTell(out, kernel, start.ifaceFilter, toStderr);
 }

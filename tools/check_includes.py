@@ -10,8 +10,13 @@ or single headers (`netstate/kernel.h`) that it may include, or says "all of
 them"; its "system headers" column says "any", or lists in backticks the
 patterns (`<linux/*.h>`) that a C or system header must match, the headers of
 the C++ library (no ".h") being always allowed. A folder may always include
-its own headers. Prints each include that the table does not allow, and
-exits 1 if there is any.
+its own headers.
+
+A row holds for every header a file sees, not only for those it names: the
+includes of a project header from another folder (found under src/) count
+as the including file's own, as far down as they go, and the report of one
+it was not allowed names the chain of includes through which it came. Prints
+each include that the table does not allow, and exits 1 if there is any.
 """
 import fnmatch
 import os
@@ -64,6 +69,41 @@ def allowed_system(header, patterns):
     return any(fnmatch.fnmatch("<%s>" % header, p) for p in patterns)
 
 
+def read_includes(path):
+    """The includes of a file: (line number, quoted?, header) in order."""
+    found = []
+    with open(path, encoding="utf-8") as f:
+        for number, line in enumerate(f, 1):
+            m = INCLUDE.match(line)
+            if m:
+                found.append((number, m.group(1) == '"', m.group(2)))
+    return found
+
+
+def spelled(quoted, header):
+    return '"%s"' % header if quoted else "<%s>" % header
+
+
+def seen_includes(src, rel, own, includes_of):
+    """Every include that rel sees, each once: (line in rel, quoted?, header,
+    chain), the chain being the (project header, line) pairs through which
+    it came, empty for rel's own includes. Headers of rel's own folder are
+    not entered: they are checked themselves, under the same row."""
+    seen = []
+    done = set()
+    queue = [(number, quoted, header, ()) for number, quoted, header in includes_of(rel)]
+    while queue:
+        number, quoted, header, chain = queue.pop(0)
+        if (quoted, header) in done:
+            continue
+        done.add((quoted, header))
+        seen.append((number, quoted, header, chain))
+        if quoted and not header.startswith(own) and os.path.isfile(os.path.join(src, header)):
+            for line, q, h in includes_of(header):
+                queue.append((number, q, h, chain + ((header, line),)))
+    return seen
+
+
 def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(__file__), "..")
     rows = read_table(os.path.join(root, "doc", "developers.md"))
@@ -72,28 +112,33 @@ def main():
         return 1
     found = []
     src = os.path.join(root, "src")
+    cache = {}
+
+    def includes_of(rel):
+        if rel not in cache:
+            cache[rel] = read_includes(os.path.join(src, rel))
+        return cache[rel]
+
     for folder, _, files in sorted(os.walk(src)):
         for name in sorted(files):
             if not name.endswith((".h", ".cpp", ".inc")):
                 continue
-            path = os.path.join(folder, name)
-            rel = os.path.relpath(path, src)
+            rel = os.path.relpath(os.path.join(folder, name), src)
             own = os.path.dirname(rel) + "/" if os.path.dirname(rel) else rel
             rule = rows.get(own) or rows.get(rel)
             if rule is None:
                 found.append("%s: not in the layout table" % rel)
                 continue
             project, system = rule
-            with open(path, encoding="utf-8") as f:
-                for number, line in enumerate(f, 1):
-                    m = INCLUDE.match(line)
-                    if not m:
-                        continue
-                    quoted, header = m.group(1) == '"', m.group(2)
-                    ok = allowed_project(header, own, project) if quoted else allowed_system(header, system)
-                    if not ok:
-                        found.append("src/%s:%d: #include %s%s%s is not allowed in %s" % (
-                            rel, number, m.group(1), header, '"' if quoted else ">", own))
+            for number, quoted, header, chain in seen_includes(src, rel, own, includes_of):
+                ok = allowed_project(header, own, project) if quoted else allowed_system(header, system)
+                if ok:
+                    continue
+                through = ""
+                if chain:
+                    through = ", seen through %s," % " > ".join("%s:%d" % step for step in chain)
+                found.append("src/%s:%d: #include %s%s is not allowed in %s" % (
+                    rel, number, spelled(quoted, header), through, own))
     for line in found:
         print("includes:", line)
     return 1 if found else 0

@@ -137,38 +137,14 @@ void collectLinks(benchmark::State& state, const Capture& c) {
   perMessage(state, c);
 }
 
-// What the partner search does with the payloads in a namespace it visits:
-// read every link's keys and keep the dump.
-void keepLinkDump(benchmark::State& state, const Capture& c) {
+// What listAddrs does with the payloads: read every address and group them
+// by link.
+void collectAddrs(benchmark::State& state, const Capture& c) {
   for (auto _ : state) {
-    ListCollector<decltype(&readLinkMessage), LinkDump> collector(readLinkMessage);
+    ListCollector collector([](Bytes p) { return readAddrMessage(p); });
     for (const Buffer& p : c.payloads) collector.add(p);
-    Result<LinkDump> dump = std::move(collector).finish({});
-    benchmark::DoNotOptimize(dump);
-  }
-  perMessage(state, c);
-}
-
-void readLinks(benchmark::State& state, const Capture& c) {
-  for (auto _ : state) {
-    for (const Buffer& p : c.payloads) {
-      Result<LinkView> view = readLinkMessage(p);
-      benchmark::DoNotOptimize(view);
-    }
-  }
-  perMessage(state, c);
-}
-
-// Every message of the dump is read, as listAddrs does for one link; the
-// link asked for is the one of the last message.
-void readAddrs(benchmark::State& state, const Capture& c) {
-  std::int32_t index = 0;
-  std::memcpy(&index, c.payloads.back().data() + 4, sizeof index);  // ifaddrmsg.ifa_index
-  for (auto _ : state) {
-    for (const Buffer& p : c.payloads) {
-      auto addr = readAddrMessage(p, index);
-      benchmark::DoNotOptimize(addr);
-    }
+    AddressBook book(std::move(collector).finish({}).value);
+    benchmark::DoNotOptimize(book);
   }
   perMessage(state, c);
 }
@@ -211,14 +187,10 @@ int main(int argc, char** argv) {
     if (what == "links") {
       benchmark::RegisterBenchmark(("listLinks/" + name).c_str(),
                                    [c](benchmark::State& s) { collectLinks(s, *c); });
-      benchmark::RegisterBenchmark(("readLinkMessage/" + name).c_str(),
-                                   [c](benchmark::State& s) { readLinks(s, *c); });
-      benchmark::RegisterBenchmark(("listLinkKeys/" + name).c_str(),
-                                   [c](benchmark::State& s) { keepLinkDump(s, *c); });
     }
     if (what == "addrs") {
-      benchmark::RegisterBenchmark(("readAddrMessage/" + name).c_str(),
-                                   [c](benchmark::State& s) { readAddrs(s, *c); });
+      benchmark::RegisterBenchmark(("listAddrs/" + name).c_str(),
+                                   [c](benchmark::State& s) { collectAddrs(s, *c); });
     }
     if (what == "routes") {
       benchmark::RegisterBenchmark(("decodeRouteMessage/" + name).c_str(),

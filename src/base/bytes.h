@@ -1,5 +1,13 @@
-// Bounds-checked reading of kernel bytes. Every parser of outside input goes
-// through ByteReader, so no length that came from the kernel is ever trusted.
+// Bounds-checked reading of kernel bytes. The decoders of message bodies and
+// of the values inside them read through ByteReader, so no length that came
+// from the kernel is trusted before it is checked. Three loops keep an offset
+// of their own instead and write the same checks out where they read: the
+// attribute walk (netparse/attributes.h), the split of a datagram into
+// messages (netparse/answer.cpp) and the getdents64 record reader
+// (netparse/dirents.cpp). They run for every attribute, message and entry of
+// every namespace the partner search visits, so each is written as one
+// offset and one length read a step; each says beside its loop what it
+// checks.
 #pragma once
 
 #include <cstddef>

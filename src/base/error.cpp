@@ -1,5 +1,6 @@
 #include "base/error.h"
 
+#include <algorithm>
 #include <charconv>
 #include <iterator>
 #include <string_view>
@@ -11,56 +12,67 @@ constexpr std::string_view kErrnoTexts[] = {
 };
 static_assert(std::size(kErrnoTexts) == 133, "errno table covers 0..132");
 
-// Appends n in decimal: a signed errno value, or a u32 of the protocol
-// written as the unsigned value the kernel holds.
-template <class N>
-void appendNumber(std::string& text, N n) {
-  char digits[16];
-  auto* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
-  text.append(digits, end);
+}  // namespace
+
+void ErrorText::append(std::string_view text) {
+  const std::size_t n = std::min(text.size(), bytes_.size() - size_);
+  std::copy_n(text.data(), n, bytes_.data() + size_);
+  size_ += n;
 }
 
-std::string unknownErrno(int sys) {
-  std::string text = "errno ";
-  appendNumber(text, sys);
+void ErrorText::appendNumber(std::uint64_t n) {
+  char digits[24];
+  auto* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+void ErrorText::appendNumber(int n) {
+  char digits[16];
+  auto* end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+  append(std::string_view(digits, static_cast<std::size_t>(end - digits)));
+}
+
+ErrorText errnoTextOf(int sys) {
+  ErrorText text;
+  if (sys >= 0 && static_cast<std::size_t>(sys) < std::size(kErrnoTexts) && !kErrnoTexts[sys].empty()) {
+    text.append(kErrnoTexts[sys]);
+    return text;
+  }
+  text.append("errno ");
+  text.appendNumber(sys);
   return text;
 }
 
-}  // namespace
+std::string errnoText(int sys) { return std::string(errnoTextOf(sys).view()); }
 
-std::string errnoText(int sys) {
-  if (sys < 0 || static_cast<std::size_t>(sys) >= std::size(kErrnoTexts)) return unknownErrno(sys);
-  std::string_view text = kErrnoTexts[sys];
-  if (text.empty()) return unknownErrno(sys);
-  return std::string(text);
-}
-
-std::string errorText(const Error& e) {
-  std::string text;
+ErrorText errorTextOf(const Error& e) {
+  ErrorText text;
   switch (e.kind) {
     case Error::Kind::none:
       break;
     case Error::Kind::system:
     case Error::Kind::kernel:
-      return errnoText(e.sys);
+      return errnoTextOf(e.sys);
     case Error::Kind::shortResponse:
-      text = "Got short response from netlink";
+      text.append("Got short response from netlink");
       break;
     case Error::Kind::wrongSender:
       // Only the kernel, port id 0, answers a request.
-      text = "Wrong sender portid ";
-      appendNumber(text, e.got);
-      text += ", expected 0";
+      text.append("Wrong sender portid ");
+      text.appendNumber(std::uint64_t{e.got});
+      text.append(", expected 0");
       break;
     case Error::Kind::wrongSequence:
-      text = "Wrong Seq nr ";
-      appendNumber(text, e.got);
-      text += ", expected ";
-      appendNumber(text, e.expected);
+      text.append("Wrong Seq nr ");
+      text.appendNumber(std::uint64_t{e.got});
+      text.append(", expected ");
+      text.appendNumber(std::uint64_t{e.expected});
       break;
     case Error::Kind::interrupted:
-      text = "results may be incomplete or inconsistent";
+      text.append("results may be incomplete or inconsistent");
       break;
   }
   return text;
 }
+
+std::string errorText(const Error& e) { return std::string(errorTextOf(e).view()); }

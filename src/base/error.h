@@ -1,8 +1,11 @@
 // Failures travel as values beside results; nothing on these paths throws.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 // A plain value: the few own texts are fixed in shape, so an error keeps
@@ -47,6 +50,21 @@ inline Error wrongSequenceError(std::uint32_t got, std::uint32_t expected) {
 inline Error interruptedError() { return Error{Error::Kind::interrupted}; }
 inline bool isInterrupted(const Error& e) { return e.kind == Error::Kind::interrupted; }
 
+// An error's text in place, for the paths that must not allocate (what is
+// told after memory ran out). The longest text, an own one with two 10-digit
+// numbers, takes 45 bytes.
+class ErrorText {
+ public:
+  std::string_view view() const { return {bytes_.data(), size_}; }
+  void append(std::string_view text);
+  void appendNumber(std::uint64_t n);
+  void appendNumber(int n);
+
+ private:
+  std::array<char, 64> bytes_{};
+  std::size_t size_ = 0;
+};
+
 // The text a user sees for an error: the built-in errno text for system
 // and kernel errors (never the C library's, so output does not depend on the locale or
 // libc version), the own text otherwise, its numbers in unsigned decimal:
@@ -55,8 +73,10 @@ inline bool isInterrupted(const Error& e) { return e.kind == Error::Kind::interr
 //   wrongSequence   "Wrong Seq nr <got>, expected <expected>"
 //   interrupted     "results may be incomplete or inconsistent"
 // Empty for success.
+ErrorText errorTextOf(const Error& e);
 std::string errorText(const Error& e);
 
 // The fixed errno table: glibc's strerror wording with a lower-case first
 // letter; "errno N" for numbers without an entry (0, 41, 58, >= 133, < 0).
+ErrorText errnoTextOf(int sys);
 std::string errnoText(int sys);

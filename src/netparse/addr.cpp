@@ -9,17 +9,13 @@
 #include "netparse/attributes.h"
 #include "netparse/families.h"
 
-Result<std::optional<AddrInfo>> readAddrMessage(Bytes payload, std::int32_t linkIndex) {
+Result<std::optional<LinkAddr>> readAddrMessage(Bytes payload) {
   // A payload too short for its header cannot be placed on any link, so it
   // counts as malformed rather than as someone else's message.
   ByteReader reader(payload);
   auto header = reader.read<ifaddrmsg>();
   if (!header) return {{}, sysError(EINVAL)};
-
-  // Most messages of the dump are another link's: their list is only
-  // checked to be whole, without looking at any type. Every link's
-  // addresses are dumped once for each link of the start namespace.
-  if (static_cast<std::int32_t>(header->ifa_index) != linkIndex || header->ifa_family != kFamilyIPv4) {
+  if (header->ifa_family != kFamilyIPv4) {
     if (!attributesAreWhole(reader.rest())) return {{}, sysError(EINVAL)};
     return {};
   }
@@ -48,8 +44,22 @@ Result<std::optional<AddrInfo>> readAddrMessage(Bytes payload, std::int32_t link
   if (!localIp && !addressIp) return {{}, sysError(EINVAL)};
   if (header->ifa_prefixlen > kMaxIpv4Prefix) return {{}, sysError(EINVAL)};
 
+  const auto index = static_cast<std::int32_t>(header->ifa_index);
   // On a point-to-point link IFA_ADDRESS is the peer; the local end is what
   // this host owns, and it is a single address.
-  if (localIp && localIp != addressIp) return {AddrInfo{*localIp, kMaxIpv4Prefix}, {}};
-  return {AddrInfo{*addressIp, header->ifa_prefixlen}, {}};
+  if (localIp && localIp != addressIp) return {LinkAddr{index, AddrInfo{*localIp, kMaxIpv4Prefix}}, {}};
+  return {LinkAddr{index, AddrInfo{*addressIp, header->ifa_prefixlen}}, {}};
+}
+
+namespace {
+bool byIndex(const LinkAddr& a, const LinkAddr& b) { return a.linkIndex < b.linkIndex; }
+}  // namespace
+
+AddressBook::AddressBook(std::vector<LinkAddr> dumped) : byLink_(std::move(dumped)) {
+  std::stable_sort(byLink_.begin(), byLink_.end(), byIndex);
+}
+
+std::span<const LinkAddr> AddressBook::of(std::int32_t linkIndex) const {
+  const auto [first, last] = std::equal_range(byLink_.begin(), byLink_.end(), LinkAddr{linkIndex, {}}, byIndex);
+  return {first, last};
 }

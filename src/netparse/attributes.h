@@ -45,10 +45,8 @@ template <class OnAttr>
   while (at + sizeof(rtattr) <= size) {
     rtattr header{};
     std::memcpy(&header, list.data() + at, sizeof header);
-    // Under the header's size, the length wraps and fails as too long: one
-    // test for both faults.
     const std::size_t length = header.rta_len;
-    if (length - sizeof(rtattr) > size - at - sizeof(rtattr)) return false;
+    if (length < sizeof(rtattr) || length > size - at) return false;
     const std::size_t valueAt = at + sizeof(rtattr);
     at += RTA_ALIGN(length);
     const unsigned type = header.rta_type & NLA_TYPE_MASK;
@@ -68,7 +66,9 @@ inline bool attributesAreWhole(Bytes list) {
 }
 
 // An attribute value that must be one IPv4 address: exactly 4 bytes, else
-// nothing (the callers treat a value of any other size as malformed).
+// nothing (the callers treat a value of any other size as malformed). An
+// address is no number whose high bytes may follow: 16 bytes are an IPv6
+// address, not an IPv4 one with something after it.
 inline std::optional<Ipv4> ipv4Value(Bytes value) {
   if (value.size() != kIpv4Length) return std::nullopt;
   Ipv4 out{};

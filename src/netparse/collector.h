@@ -45,16 +45,10 @@ using DecodedValue = decltype(std::declval<std::invoke_result_t<Decode&, Bytes>>
 //                                                    if the dump had one
 // Every record of an interrupted dump existed at some moment of it, so the
 // caller may show them and say that the whole may be inconsistent.
-//
-// List is a std::vector of the records, or a type of the same shape
-// (default-constructible, movable) that takes each record through keep()
-// instead of push_back, for a listing that keeps its records in another form
-// than the one decoded (a record of views into the payload is kept by copying
-// what it points to: keep() is called while the payload is there).
-template <class Decode,
-          class List = std::vector<typename collector_detail::Decoded<collector_detail::DecodedValue<Decode>>::Record>>
+template <class Decode>
 class ListCollector {
   using Traits = collector_detail::Decoded<collector_detail::DecodedValue<Decode>>;
+  using List = std::vector<typename Traits::Record>;
 
  public:
   explicit ListCollector(Decode decode) : decode_(std::move(decode)) {}
@@ -69,11 +63,7 @@ class ListCollector {
       return;
     }
     if (!Traits::has(decoded.value)) return;
-    if constexpr (requires { records_.keep(Traits::take(decoded.value)); }) {
-      records_.keep(Traits::take(decoded.value));
-    } else {
-      records_.push_back(Traits::take(decoded.value));
-    }
+    records_.push_back(Traits::take(decoded.value));
   }
 
   Result<List> finish(const Error& exchange) && {

@@ -16,7 +16,7 @@ Result<std::int32_t> decodeNamespaceIdMessage(Bytes payload) {
       reader.rest(),
       [&id](const Attribute& attr) {
         id = readAt<std::int32_t>(attr.value);
-        return true;
+        return id.has_value();
       },
       typeBit(NETNSA_NSID));
   if (!whole) return {0, sysError(EINVAL)};

@@ -11,7 +11,7 @@
 inline constexpr std::int32_t kNoNamespaceId = -1;
 
 // Reads one RTM_NEWNSID payload (rtgenmsg, padded to 4 bytes, then
-// attributes): the value of NETNSA_NSID. EINVAL when the payload is too short
-// for its header, the attribute list is malformed, or NETNSA_NSID is missing
-// or under 4 bytes.
+// attributes): the value of NETNSA_NSID, the first 4 bytes of a longer one.
+// EINVAL when the payload is too short for its header, the attribute list is
+// malformed, or NETNSA_NSID is missing or any NETNSA_NSID is under 4 bytes.
 Result<std::int32_t> decodeNamespaceIdMessage(Bytes payload);

@@ -3,13 +3,15 @@
 // nlmsg_seq and nlmsg_pid are left 0; the exchange fills them in.
 #pragma once
 
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <span>
 #include <type_traits>
+
+template <std::size_t Size>
+class RequestBuilder;
 
 // One request message, held in place (no allocation).
 class Request {
@@ -18,27 +20,61 @@ class Request {
   std::span<std::uint8_t> bytes() { return {bytes_.data(), size_}; }
   std::span<const std::uint8_t> bytes() const { return {bytes_.data(), size_}; }
 
-  // Appends the bytes of a trivially copyable value, then zero bytes up to
-  // the next multiple of 4, netlink's alignment. Every request here is a few
-  // dozen bytes; one that would not fit is a mistake in this file, caught by
-  // the static_asserts beside the builders and the tests.
+ private:
+  template <std::size_t Size>
+  friend class RequestBuilder;
+  std::array<std::uint8_t, kCapacity> bytes_{};
+  std::size_t size_ = 0;
+};
+
+// Lays out a Request of which Size bytes are in place. The size is part of
+// the type and every append gives a builder of the larger size, so a value
+// that would not fit is refused when the request is compiled: nothing is
+// ever left out of a request at run time.
+template <std::size_t Size = 0>
+class RequestBuilder {
+ public:
+  static_assert(Size % 4 == 0 && Size <= Request::kCapacity);
+
+  // Only an empty request is begun; the others come from append.
+  RequestBuilder()
+    requires(Size == 0)
+  = default;
+
+  // The size after a value of type T and its padding: netlink aligns every
+  // part of a message to 4 bytes.
   template <class T>
-  void append(const T& value) {
-    static_assert(std::is_trivially_copyable_v<T>);
-    if (size_ + sizeof value > kCapacity) return;
-    std::memcpy(bytes_.data() + size_, &value, sizeof value);
-    size_ = std::min(kCapacity, (size_ + sizeof value + 3) & ~std::size_t{3});
+  static constexpr std::size_t kSizeWith = (Size + sizeof(T) + 3) & ~std::size_t{3};
+
+  // The bytes of a trivially copyable value, then zero bytes up to the next
+  // multiple of 4.
+  template <class T>
+    requires std::is_trivially_copyable_v<T> && (kSizeWith<T> <= Request::kCapacity)
+  RequestBuilder<kSizeWith<T>> append(const T& value) const {
+    RequestBuilder<kSizeWith<T>> next(bytes_);
+    std::memcpy(next.bytes_.data() + Size, &value, sizeof value);
+    return next;
+  }
+
+  // The request as laid out so far.
+  Request request() const {
+    Request r;
+    r.bytes_ = bytes_;
+    r.size_ = Size;
+    return r;
   }
 
  private:
-  std::array<std::uint8_t, kCapacity> bytes_{};
-  std::size_t size_ = 0;
+  template <std::size_t>
+  friend class RequestBuilder;
+  explicit RequestBuilder(const std::array<std::uint8_t, Request::kCapacity>& bytes) : bytes_(bytes) {}
+  std::array<std::uint8_t, Request::kCapacity> bytes_{};
 };
 
 // RTM_GETLINK dump of every link, with IFLA_EXT_MASK = RTEXT_FILTER_VF.
 Request linkDumpRequest();
 
-// RTM_GETLINK of the link with this index (NLM_F_ACK), with the same mask.
+// RTM_GETLINK of the link with this index, with the same mask.
 // The index is signed on the wire; one above INT32_MAX names no link.
 Request linkLookupRequest(std::uint32_t index);
 

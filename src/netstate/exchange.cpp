@@ -11,25 +11,11 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <utility>
 
 namespace {
 
 std::atomic<std::uint32_t> sequenceCounter{0};
-
-// Owns the socket, so every way out of an exchange closes it.
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  Fd(const Fd&) = delete;
-  Fd& operator=(const Fd&) = delete;
-  ~Fd() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  int get() const { return fd_; }
-
- private:
-  int fd_;
-};
 
 // EAGAIN and EWOULDBLOCK are the same value on Linux, but not by any promise.
 bool wouldBlock(int err) { return err == EAGAIN || err == EWOULDBLOCK; }
@@ -49,9 +35,7 @@ class Waiter {
   // A new datagram: its wait starts afresh.
   void next() { waiting_ = false; }
 
-  // Out of line and apart from the exchange's own code, which runs for
-  // every namespace the partner search visits and almost never waits.
-  [[gnu::cold, gnu::noinline]] Error wait(int fd, short events) {
+  Error wait(int fd, short events) {
     if (!waiting_) {
       deadline_ = std::chrono::steady_clock::now() + limit_;
       waiting_ = true;
@@ -72,59 +56,10 @@ class Waiter {
   std::chrono::steady_clock::time_point deadline_;
 };
 
-// Receive buffers. Each exchange holds one of its own for as long as it
-// runs, so a payload sink that makes a query of its own cannot overwrite the
-// datagram it is reading. The thread keeps one spare, so the many exchanges
-// of a report allocate nothing after the first; and it remembers the largest
-// datagram seen, so a buffer that had to grow stays grown for the run.
-constexpr std::size_t kStartSize = 65536;
 constexpr std::size_t kPage = 4096;
 
-struct Buffer {
-  std::unique_ptr<std::uint8_t[]> bytes;
-  std::size_t size = 0;
-};
-
-thread_local Buffer spareBuffer;
-thread_local std::size_t receiveSize = kStartSize;
-
-class BufferLease {
- public:
-  BufferLease() {
-    if (spareBuffer.bytes && spareBuffer.size >= receiveSize) {
-      held_ = std::move(spareBuffer);
-      spareBuffer = {};
-      return;
-    }
-    allocate();
-  }
-  BufferLease(const BufferLease&) = delete;
-  BufferLease& operator=(const BufferLease&) = delete;
-  ~BufferLease() {
-    if (held_.bytes && held_.size >= receiveSize && held_.size > spareBuffer.size) {
-      spareBuffer = std::move(held_);
-    }
-  }
-  std::uint8_t* data() const { return held_.bytes.get(); }
-  std::size_t size() const { return held_.size; }
-
- private:
-  // The first exchange of the thread, or one after a buffer had to grow.
-  [[gnu::cold, gnu::noinline]] void allocate() {
-    // Out of memory is an error of this exchange, not the end of the run.
-    held_.bytes.reset(new (std::nothrow) std::uint8_t[receiveSize]);
-    if (held_.bytes) held_.size = receiveSize;
-  }
-
-  Buffer held_;
-};
-
-// A datagram of length bytes was lost for want of room: the next buffer
-// holds it, rounded up to whole pages.
-void makeRoomFor(std::size_t length) {
-  const std::size_t rounded = (length + kPage - 1) / kPage * kPage;
-  if (rounded > receiveSize) receiveSize = rounded;
-}
+// The room a datagram of length bytes needs: whole pages.
+std::size_t roomFor(std::size_t length) { return (length + kPage - 1) / kPage * kPage; }
 
 Error sendRequest(int sock, std::span<std::uint8_t> request, Waiter& waiter) {
   sockaddr_nl kernel{};
@@ -132,39 +67,10 @@ Error sendRequest(int sock, std::span<std::uint8_t> request, Waiter& waiter) {
   for (;;) {
     ssize_t sent = ::sendto(sock, request.data(), request.size(), 0, reinterpret_cast<const sockaddr*>(&kernel),
                             sizeof kernel);
-    if (sent >= 0) [[likely]] return {};
+    if (sent >= 0) return {};
     if (errno == EINTR) continue;
     if (!wouldBlock(errno)) return socketError(errno);
     if (Error e = waiter.wait(sock, POLLOUT)) return e;
-  }
-}
-
-Exchanged receiveAnswer(int sock, Answer& answer, const BufferLease& buffer, Waiter& waiter,
-                        Answer::PayloadSink onPayload) {
-  for (;;) {
-    sockaddr_nl from{};
-    socklen_t fromLength = sizeof from;
-    // MSG_TRUNC makes the call give the datagram's real length, so one that
-    // did not fit is seen instead of read as a shorter answer. Peeking at
-    // each length first would cost a call per datagram; a datagram this
-    // large is rare, so losing it and asking again is the cheaper way.
-    ssize_t n = ::recvfrom(sock, buffer.data(), buffer.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
-                           &fromLength);
-    if (n < 0) [[unlikely]] {
-      if (errno == EINTR) continue;
-      if (!wouldBlock(errno)) return {socketError(errno)};
-      if (Error e = waiter.wait(sock, POLLIN)) return {e};
-      continue;
-    }
-    waiter.next();
-    const auto length = static_cast<std::size_t>(n);
-    if (length > buffer.size()) [[unlikely]] {
-      makeRoomFor(length);
-      return {sysError(EINVAL), true};
-    }
-
-    Result<Answer::Step> step = answer.feed(Bytes(buffer.data(), length), from.nl_pid, onPayload);
-    if (!step.ok() || step.value == Answer::Step::Done) return {step.error};
   }
 }
 
@@ -173,37 +79,106 @@ std::uint32_t nextSequence() { return sequenceCounter.fetch_add(1) + 1; }
 
 }  // namespace
 
-Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
-                            std::chrono::milliseconds timeout) {
-  auto header = readAt<nlmsghdr>(request);
-  if (!header) [[unlikely]] return {sysError(EINVAL)};
-
-  const BufferLease buffer;
-  if (buffer.data() == nullptr) [[unlikely]] return {sysError(ENOMEM)};
-
-  Fd sock(::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE));
-  if (sock.get() < 0) [[unlikely]] return {socketError(errno)};
-  Waiter waiter(timeout);
-
+Result<NetlinkSocket> NetlinkSocket::open() {
+  Result<NetlinkSocket> opened;
+  NetlinkSocket& s = opened.value;
+  s.fd_ = ::socket(AF_NETLINK, SOCK_RAW | SOCK_CLOEXEC | SOCK_NONBLOCK, NETLINK_ROUTE);
+  if (s.fd_ < 0) return {{}, socketError(errno)};
   sockaddr_nl local{};
   local.nl_family = AF_NETLINK;  // nl_pid 0: the kernel assigns the port id
-  if (::bind(sock.get(), reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) [[unlikely]] {
-    return {socketError(errno)};
+  if (::bind(s.fd_, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0) return {{}, socketError(errno)};
+  sockaddr_nl own{};
+  socklen_t ownLength = sizeof own;
+  if (::getsockname(s.fd_, reinterpret_cast<sockaddr*>(&own), &ownLength) != 0) return {{}, socketError(errno)};
+  s.port_ = own.nl_pid;
+  return opened;
+}
+
+NetlinkSocket::NetlinkSocket(NetlinkSocket&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      port_(other.port_),
+      buffer_(std::move(other.buffer_)),
+      bufferSize_(std::exchange(other.bufferSize_, 0)),
+      wanted_(other.wanted_) {}
+
+NetlinkSocket& NetlinkSocket::operator=(NetlinkSocket&& other) noexcept {
+  if (this != &other) {
+    if (fd_ >= 0) ::close(fd_);
+    fd_ = std::exchange(other.fd_, -1);
+    port_ = other.port_;
+    buffer_ = std::move(other.buffer_);
+    bufferSize_ = std::exchange(other.bufferSize_, 0);
+    wanted_ = other.wanted_;
   }
+  return *this;
+}
+
+NetlinkSocket::~NetlinkSocket() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+Exchanged NetlinkSocket::exchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
+                                  std::chrono::milliseconds timeout) {
+  auto header = readAt<nlmsghdr>(request);
+  if (!header) return {sysError(EINVAL)};
+  if (fd_ < 0) return {sysError(EBADF)};
+  if (bufferSize_ < wanted_) {
+    // Out of memory is an error of this exchange, not the end of the run.
+    buffer_.reset(new (std::nothrow) std::uint8_t[wanted_]);
+    bufferSize_ = buffer_ ? wanted_ : 0;
+    if (!buffer_) return {sysError(ENOMEM)};
+  }
+  Waiter waiter(timeout);
 
   header->nlmsg_len = static_cast<std::uint32_t>(request.size());
   header->nlmsg_seq = nextSequence();
   header->nlmsg_pid = 0;
   std::memcpy(request.data(), &*header, sizeof *header);
-  if (Error e = sendRequest(sock.get(), request, waiter)) [[unlikely]] return {e};
+  if (Error e = sendRequest(fd_, request, waiter)) return {e};
   waiter.next();
 
-  sockaddr_nl own{};
-  socklen_t ownLength = sizeof own;
-  if (::getsockname(sock.get(), reinterpret_cast<sockaddr*>(&own), &ownLength) != 0) [[unlikely]] {
-    return {socketError(errno)};
+  Answer answer(header->nlmsg_seq, port_);
+  for (;;) {
+    sockaddr_nl from{};
+    socklen_t fromLength = sizeof from;
+    // MSG_TRUNC makes the call give the datagram's real length, so one that
+    // did not fit is seen instead of read as a shorter answer. Peeking at
+    // each length first would cost a call per datagram; a datagram this
+    // large is rare, so losing it and asking again is the cheaper way.
+    ssize_t n = ::recvfrom(fd_, buffer_.get(), bufferSize_, MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
+                           &fromLength);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      if (!wouldBlock(errno)) return {socketError(errno)};
+      if (Error e = waiter.wait(fd_, POLLIN)) return {e};
+      continue;
+    }
+    waiter.next();
+    const auto length = static_cast<std::size_t>(n);
+    if (length > bufferSize_) {
+      // The rest of this answer is still queued and belongs to a sequence
+      // number that is over: drop it, so the next request reads its own.
+      wanted_ = std::max(wanted_, roomFor(length));
+      drainQueued();
+      return {sysError(EINVAL), true};
+    }
+    Result<Answer::Step> step = answer.feed(Bytes(buffer_.get(), length), from.nl_pid, onPayload);
+    if (!step.ok() || step.value == Answer::Step::Done) {
+      if (!step.ok()) drainQueued();
+      return {step.error};
+    }
   }
+}
 
-  Answer answer(header->nlmsg_seq, own.nl_pid);
-  return receiveAnswer(sock.get(), answer, buffer, waiter, onPayload);
+void NetlinkSocket::drainQueued() {
+  std::uint8_t byte = 0;
+  while (::recv(fd_, &byte, sizeof byte, MSG_DONTWAIT | MSG_TRUNC) >= 0 || errno == EINTR) {
+  }
+}
+
+Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
+                            std::chrono::milliseconds timeout) {
+  auto socket = NetlinkSocket::open();
+  if (!socket.ok()) return {socket.error};
+  return socket.value.exchange(request, onPayload, timeout);
 }

@@ -5,7 +5,9 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <span>
+#include <utility>
 
 #include "netparse/answer.h"
 #include "base/bytes.h"
@@ -17,21 +19,52 @@ inline constexpr std::chrono::milliseconds kExchangeTimeout{60'000};
 // How one exchange ended: the first error, or the interruption error after a
 // complete but interrupted dump. tooLarge says that a datagram was longer
 // than the receive buffer; the datagram is lost and with it the answer
-// (error is EINVAL then), but the buffer of the next exchange on this thread
-// is already large enough for it.
+// (error is EINVAL then), but the socket's next exchange has a buffer large
+// enough for it.
 struct Exchanged {
   Error error;
   bool tooLarge = false;
 };
 
-// Sends request (a whole netlink message; its nlmsg_len, nlmsg_seq and
-// nlmsg_pid are filled here; EINVAL when it is shorter than a header) and
-// hands every data payload of the answer to onPayload, in order of arrival;
-// each view is valid only during its call. Every exchange receives into a
-// buffer of its own, so onPayload may start another exchange. The buffer
-// starts at 64 KiB; ENOMEM when it cannot be had. Each send and each
-// datagram received waits at most timeout (EAGAIN after that). Payloads
-// already handed out stay the caller's to keep or drop.
+// A NETLINK_ROUTE socket. It answers for the network namespace the calling
+// thread was in when it was opened, for as long as it stays open, so one
+// socket serves every query of one namespace.
+class NetlinkSocket {
+ public:
+  NetlinkSocket() = default;  // none: every exchange fails with EBADF
+  NetlinkSocket(NetlinkSocket&& other) noexcept;
+  NetlinkSocket& operator=(NetlinkSocket&& other) noexcept;
+  NetlinkSocket(const NetlinkSocket&) = delete;
+  NetlinkSocket& operator=(const NetlinkSocket&) = delete;
+  ~NetlinkSocket();
+
+  // socket, bind (the kernel assigns the port id) and getsockname, in the
+  // thread's namespace; the error of the call that failed.
+  static Result<NetlinkSocket> open();
+
+  // Sends request (a whole netlink message; its nlmsg_len, nlmsg_seq and
+  // nlmsg_pid are filled here; EINVAL when it is shorter than a header) and
+  // hands every data payload of the answer to onPayload, in order of
+  // arrival; each view is valid only during its call, and onPayload must not
+  // use this socket. The receive buffer starts at 64 KiB; ENOMEM when it
+  // cannot be had. Each send and each datagram received waits at most
+  // timeout (EAGAIN after that). After a failure, what the kernel still had
+  // queued of that answer is dropped, so the next request reads only its own.
+  Exchanged exchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
+                     std::chrono::milliseconds timeout = kExchangeTimeout);
+
+ private:
+  void drainQueued();
+
+  int fd_ = -1;
+  std::uint32_t port_ = 0;
+  std::unique_ptr<std::uint8_t[]> buffer_;
+  std::size_t bufferSize_ = 0;
+  // Grown past a datagram that did not fit, for the rest of the socket's life.
+  std::size_t wanted_ = std::size_t{64} * 1024;
+};
+
+// One request over a socket of its own, opened for it and closed after it.
 Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
                             std::chrono::milliseconds timeout = kExchangeTimeout);
 
@@ -44,11 +77,16 @@ class Exchange {
   virtual Exchanged run(std::span<std::uint8_t> request, Answer::PayloadSink onPayload) = 0;
 };
 
+// The real exchange: every request over one socket.
 class SocketExchange final : public Exchange {
  public:
+  explicit SocketExchange(NetlinkSocket socket) : socket_(std::move(socket)) {}
   Exchanged run(std::span<std::uint8_t> request, Answer::PayloadSink onPayload) override {
-    return rtnetlinkExchange(request, onPayload);
+    return socket_.exchange(request, onPayload);
   }
+
+ private:
+  NetlinkSocket socket_;
 };
 
 // How often a query is made again: a dump that ends interrupted (it may lack

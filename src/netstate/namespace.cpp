@@ -3,13 +3,15 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/capability.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
 #include <string>
 
@@ -27,12 +29,11 @@ Result<NamespaceHandle> openHandle(const char* path, int flags) {
 
 Result<NamespaceHandle> currentNamespace() {
   // The thread's own file, not /proc/self/ns/net: that one is the main
-  // thread's, which need not be the namespace this thread is in. Two ints in
-  // decimal fit with room to spare; the fortified snprintf checks all the same.
-  std::array<char, 64> path{};
-  const int n = std::snprintf(path.data(), path.size(), "/proc/%d/task/%d/ns/net", ::getpid(), ::gettid());
-  if (n < 0 || static_cast<std::size_t>(n) >= path.size()) return {-1, sysError(ENAMETOOLONG)};
-  return openHandle(path.data(), O_RDONLY | O_CLOEXEC);
+  // thread's, which need not be the namespace this thread is in. Nor a path
+  // built from getpid() and gettid(): those are the numbers of the tool's
+  // own PID namespace, and /proc may be an outer one's, where they name
+  // another process or none.
+  return openHandle("/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
 }
 
 Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name) {
@@ -51,19 +52,32 @@ Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view nam
   return openHandle(path.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
-Result<bool> sameNamespace(NamespaceHandle a, NamespaceHandle b) {
-  struct stat sa {};
-  struct stat sb {};
-  if (::fstat(a, &sa) != 0 || ::fstat(b, &sb) != 0) return {false, sysError(errno)};
-  return {sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino, {}};
+Error enterNamespace(NamespaceHandle handle) {
+  if (::setns(handle, CLONE_NEWNET) != 0) return sysError(errno);
+  return {};
 }
 
-Result<NamespaceEntries> drainEntries(FunctionRef<long(std::span<std::uint8_t>)> read) {
+Error closeNamespace(NamespaceHandle& handle) {
+  // Linux releases the descriptor before close can fail (EINTR or EIO from
+  // the file's flush): the number is free either way, and keeping it could
+  // later close whatever file is given that number next.
+  const int closed = ::close(handle);
+  handle = -1;
+  if (closed != 0) return sysError(errno);
+  return {};
+}
+
+Result<NamespaceIdentity> identifyNamespace(NamespaceHandle handle) {
+  struct stat st {};
+  if (::fstat(handle, &st) != 0) return {{}, sysError(errno)};
+  return {{st.st_dev, st.st_ino}, {}};
+}
+
+Result<std::vector<std::string>> drainEntries(FunctionRef<long(std::span<std::uint8_t>)> read) {
   // As large as the directories that crowded hosts have, so that one read
   // usually takes the whole directory and a second one sees its end.
-  constexpr std::size_t kBufferSize = 65536;
-  alignas(8) thread_local std::array<std::uint8_t, kBufferSize> buffer;
-  Result<NamespaceEntries> result;
+  std::vector<std::uint8_t> buffer(std::size_t{64} * 1024);
+  Result<std::vector<std::string>> result;
   for (;;) {
     const long n = read(buffer);
     if (n < 0) {
@@ -72,18 +86,17 @@ Result<NamespaceEntries> drainEntries(FunctionRef<long(std::span<std::uint8_t>)>
     }
     if (n == 0) break;
     // Any type counts. An entry removed since the read needs no check here:
-    // its open in the scan fails and skips it. A stat of each entry would
-    // cost one more call per entry for every veth link.
+    // naming it fails and skips it.
     const Bytes filled(buffer.data(), std::min(static_cast<std::size_t>(n), buffer.size()));
     if (Error e = appendEntryNames(filled, result.value)) return {{}, e};
   }
-  result.value.putInByteOrder();
+  // std::string compares its bytes as unsigned chars: byte order.
+  std::sort(result.value.begin(), result.value.end());
   return result;
 }
 
-Result<NamespaceEntries> readNamespaceEntries(const std::string& dir) {
-  // Read with getdents64 itself: opendir would add an fstat to every read,
-  // and this is read once for every veth link.
+Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) {
+  // Read with getdents64 itself: opendir would add an fstat to every read.
   const int fd = ::openat(AT_FDCWD, dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   if (fd < 0) return {{}, sysError(errno)};
   auto entries = drainEntries([fd](std::span<std::uint8_t> into) -> long {
@@ -91,4 +104,18 @@ Result<NamespaceEntries> readNamespaceEntries(const std::string& dir) {
   });
   ::close(fd);
   return entries;
+}
+
+bool linksIntoProc(std::string_view dir, std::string_view name) {
+  const std::string path = std::string(dir) + std::string(name);
+  std::array<char, 6> target{};
+  const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+  return n == static_cast<ssize_t>(target.size()) && std::string_view(target.data(), target.size()) == "/proc/";
+}
+
+bool holdsAdminCapability() {
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  std::array<__user_cap_data_struct, _LINUX_CAPABILITY_U32S_3> data{};
+  if (::syscall(SYS_capget, &header, data.data()) != 0) return false;
+  return (data[CAP_SYS_ADMIN / 32].effective & (1U << (CAP_SYS_ADMIN % 32))) != 0;
 }

@@ -3,16 +3,15 @@
 
 #include <string>
 #include <unordered_set>
-#include <vector>
 
-#include "netparse/link.h"
-#include "netstate/kernel.h"
 #include "report/outcome.h"
+#include "report/snapshot.h"
+#include "report/veth.h"
 #include "terminal/output.h"
 
-// Prints the blocks of links, in their order, skipping those whose name is
-// not in a non-empty ifaceFilter. A veth link's block holds its peer search,
-// which returns the thread to origNS. What could not be shown is told to
-// outcome; the section stops where outcome says the run must.
-void reportInterfaces(Output& out, Kernel& kernel, Outcome& outcome, const std::vector<LinkInfo>& links,
-                      const std::unordered_set<std::string>& ifaceFilter, NamespaceHandle origNS);
+// Prints the blocks of start's links, in their order, skipping those whose
+// name is not in a non-empty ifaceFilter. A veth link's block holds its
+// partner search. What could not be shown is told to outcome; the section
+// stops where outcome says the run must.
+void reportInterfaces(Output& out, Outcome& outcome, const Snapshot& start,
+                      const std::unordered_set<std::string>& ifaceFilter, PartnerSearch& search);

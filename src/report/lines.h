@@ -4,16 +4,16 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 #include "base/function_ref.h"
 #include "netparse/link.h"
 #include "netparse/route.h"
-#include "netstate/kernel.h"
 #include "report/outcome.h"
+#include "report/snapshot.h"
 #include "terminal/output.h"
 
 // What a listing gives the report. A whole one, all of it. An interrupted
@@ -21,11 +21,12 @@
 // the interruption is told to outcome. Any other failure is told and leaves
 // nothing. what() names the listing for the message; it is called only then.
 template <class List, class What>
-List shown(Result<List> listed, Outcome& outcome, What what) {
-  if (listed.ok()) [[likely]] return std::move(listed.value);
+const List& shown(const Result<List>& listed, Outcome& outcome, What what) {
+  static const List none{};
+  if (listed.ok()) return listed.value;
   outcome.leftOut(what(), listed.error);
-  if (isInterrupted(listed.error)) return std::move(listed.value);
-  return {};
+  if (isInterrupted(listed.error)) return listed.value;
+  return none;
 }
 
 // Where lines come from, for the message when a listing fails: "" in the
@@ -35,26 +36,26 @@ std::string whereText(std::string_view entry);
 // The state word of a link, "UP" or "DOWN", styled for out.
 std::string stateWord(Output& out, bool up);
 
-// The address lines of link, each indent, a separating space and the styled
-// prefix text. entry names the namespace the thread is in, "" for the start
-// namespace.
-void printAddressLines(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link,
+// The address lines of link from ns's address dump, each indent, a
+// separating space and the styled prefix text. entry names the namespace,
+// "" for the start namespace.
+void printAddressLines(Output& out, Outcome& outcome, const Snapshot& ns, const LinkInfo& link,
                        std::string_view indent, std::string_view entry);
 
 struct RouteTexts {
   std::string dst, via, dev, src;
 };
 
-using LinkLookup = FunctionRef<Result<LinkInfo>(std::uint32_t index)>;
+// The name of the link with an index, or none.
+using DeviceName = FunctionRef<std::optional<std::string_view>(std::uint32_t index)>;
 
-// The four plain texts of a route line; dev names the output link found by
-// lookup (asked once for every route, index 0 included) and is empty when
-// the lookup fails. Names are made safe for a terminal when terminal is set.
-RouteTexts describeRoute(const RouteInfo& route, LinkLookup lookup, bool terminal);
+// The four plain texts of a route line; dev names the output link that
+// deviceName gives, empty when it gives none. Names are made safe for a
+// terminal when terminal is set.
+RouteTexts describeRoute(const RouteInfo& route, DeviceName deviceName, bool terminal);
 
 // format is a formatted print with four "%s": the route line's indent and
-// layout. The device is looked up through kernel, in the thread's namespace;
-// a lookup that the kernel refuses (the link is gone, index 0) only leaves
-// dev empty, one that could not be made is also told to outcome.
-void printRouteLine(Output& out, Kernel& kernel, Outcome& outcome, std::string_view format,
-                    const RouteInfo& route, std::string_view entry);
+// layout. The device comes from ns; a lookup that could not be made leaves
+// dev empty and is told to outcome.
+void printRouteLine(Output& out, Outcome& outcome, std::string_view format, const RouteInfo& route,
+                    const Snapshot& ns, std::string_view entry);

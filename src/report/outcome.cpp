@@ -4,38 +4,88 @@
 
 #include "terminal/safe_name.h"
 
+namespace {
+
+// One line for standard error, given in pieces: each made safe, the newline
+// added at the end.
+class Line {
+ public:
+  explicit Line(Outcome::Sink sink) : sink_(sink) {}
+  Line& operator<<(std::string_view piece) {
+    putSafe(piece, sink_);
+    return *this;
+  }
+  Line& operator<<(const Error& e) { return *this << errorTextOf(e).view(); }
+  Line& operator<<(int n) {
+    ErrorText digits;
+    digits.appendNumber(n);
+    return *this << digits.view();
+  }
+  ~Line() { sink_("\n"); }
+
+ private:
+  Outcome::Sink sink_;
+};
+
+// What each refusal lacked, in the order the line gives them.
+struct RefusalText {
+  Outcome::Refusal refusal;
+  std::string_view text;
+};
+constexpr RefusalText kRefusalTexts[] = {
+    {Outcome::Refusal::enter, "that needs root (CAP_SYS_ADMIN)"},
+    {Outcome::Refusal::processFile,
+     "opening a process's namespace file needs ptrace access to it (CAP_SYS_PTRACE)"},
+    {Outcome::Refusal::startOwner,
+     "the start namespace is owned by another user namespace: returning to it needs CAP_SYS_ADMIN there"},
+};
+
+}  // namespace
+
 void Outcome::leftOut(std::string what, const Error& why) {
   if (!firstLeftOut_.empty()) {
     ++moreLeftOut_;
     return;
   }
-  firstLeftOut_ = std::move(what) + ": " + errorText(why);
+  firstLeftOut_ = std::move(what);
+  firstLeftOutError_ = why;
 }
 
-void Outcome::returnFailed(const Error& why) {
+void Outcome::returnFailed(const Error& why) noexcept {
   if (returnFailed_) return;
   returnFailed_ = true;
-  returnError_ = errorText(why);
+  returnError_ = why;
 }
 
-int Outcome::finish(Output& out, Output& err) const {
+int Outcome::finish(Output& out, Sink err) const noexcept {
   int status = endedEarly_ || returnFailed_ || !firstLeftOut_.empty() ? 1 : 0;
-  const auto tell = [&err](const std::string& line) { err.printLine({safeName(line, err.terminal())}); };
   if (int e = out.flush(); e != 0) {
-    tell("write error: " + errnoText(e));
+    Line(err) << "write error: " << errnoTextOf(e).view();
     status = 1;
   }
-  if (returnFailed_) tell("lsnet: could not return to the start namespace: " + returnError_);
+  if (returnFailed_) Line(err) << "lsnet: could not return to the start namespace: " << returnError_;
   if (!firstLeftOut_.empty()) {
-    std::string line = "lsnet: incomplete report: " + firstLeftOut_;
-    if (moreLeftOut_ > 0) line += " (and " + std::to_string(moreLeftOut_) + " more)";
-    tell(line);
+    Line line(err);
+    line << "lsnet: incomplete report: " << firstLeftOut_ << ": " << firstLeftOutError_;
+    if (moreLeftOut_ > 0) line << " (and " << moreLeftOut_ << " more)";
   }
-  if (notPermitted_) {
-    tell("lsnet: not every named namespace could be searched for veth partners: that needs root (CAP_SYS_ADMIN)");
+  if (refusals_ != 0) {
+    Line line(err);
+    line << "lsnet: not every named namespace could be searched for veth partners: ";
+    std::string_view separator;
+    for (const RefusalText& r : kRefusalTexts) {
+      if ((refusals_ & static_cast<unsigned>(r.refusal)) == 0) continue;
+      line << separator << r.text;
+      separator = "; ";
+    }
   }
-  (void)err.flush();
   return status;
+}
+
+int Outcome::outOfMemory(Output& out, Sink err) const noexcept {
+  (void)finish(out, err);
+  err("out of memory\n");
+  return 1;
 }
 
 bool isShortage(int sys) { return sys == ENOMEM || sys == ENOBUFS || sys == EMFILE || sys == ENFILE; }

@@ -4,8 +4,10 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
+#include "base/function_ref.h"
 #include "terminal/output.h"
 
 class Outcome {
@@ -16,14 +18,20 @@ class Outcome {
   // one is told, the later ones counted.
   void leftOut(std::string what, const Error& why);
 
-  // An entry of the named namespaces that could not be opened or entered
-  // for lack of privilege. Listing without it is a normal use, so the
-  // status stays 0; one line says why partners may be missing.
-  void notPermitted() { notPermitted_ = true; }
+  // Why a named namespace could not be searched, for want of a privilege.
+  // Listing without it is a normal use, so the status stays 0; one line
+  // says what was missing.
+  enum class Refusal : unsigned {
+    enter = 1,        // setns refused, or an entry or the directory not to be read
+    processFile = 2,  // a process's namespace file: ptrace access refused
+    startOwner = 4,   // the start namespace's user namespace is not the thread's to enter
+  };
+  void notPermitted(Refusal why) { refusals_ |= static_cast<unsigned>(why); }
 
   // The thread could not go back to the start namespace. Nothing the run
   // could print after this would describe the start namespace, so it stops.
-  void returnFailed(const Error& why);
+  // Allocates nothing: it is told on the way out of a visit.
+  void returnFailed(const Error& why) noexcept;
 
   // One of the two early ends, whose line went to standard output.
   void endedEarly() { endedEarly_ = true; }
@@ -32,18 +40,25 @@ class Outcome {
   // start namespace, or standard output failed and nobody sees the rest.
   bool stopped(const Output& out) const { return returnFailed_ || out.failed(); }
 
-  // Flushes out, writes the lines for standard error to err (names made
-  // safe when err is a terminal), and gives the exit status: 1 when the
-  // output failed, the run ended early or stopped, or something was left
-  // out; 0 otherwise.
-  int finish(Output& out, Output& err) const;
+  using Sink = FunctionRef<void(std::string_view)>;
+
+  // Flushes out, writes the lines for standard error to err, and gives the
+  // exit status: 1 when the output failed, the run ended early or stopped,
+  // or something was left out; 0 otherwise. Every line is one line: the
+  // controls in names are shown as "?", as on a terminal. Allocates nothing
+  // (the text goes to err in pieces), so that it serves after memory ran out.
+  int finish(Output& out, Sink err) const noexcept;
+
+  // Memory ran out: what finish() writes, then "out of memory"; status 1.
+  int outOfMemory(Output& out, Sink err) const noexcept;
 
  private:
-  std::string firstLeftOut_;  // "what: error" of the first failure; never empty once told
+  std::string firstLeftOut_;  // what of the first failure; empty until one is told
+  Error firstLeftOutError_;
   int moreLeftOut_ = 0;
-  bool notPermitted_ = false;
+  unsigned refusals_ = 0;
   bool returnFailed_ = false;
-  std::string returnError_;
+  Error returnError_;
   bool endedEarly_ = false;
 };
 

@@ -1,7 +1,12 @@
 #include "report/run.h"
 
+#include <new>
+#include <vector>
+
 #include "report/interfaces.h"
 #include "report/routes.h"
+#include "report/snapshot.h"
+#include "report/veth.h"
 
 namespace {
 
@@ -30,18 +35,54 @@ void runReport(Output& out, Kernel& kernel, const std::unordered_set<std::string
     return;
   }
   const StartNamespace origNS(kernel, current.value);
-  auto links = kernel.listLinks();
-  // The links of a dump that stayed interrupted each existed at some moment
-  // of it: the report shows them, and the status says the whole may be
-  // inconsistent. Any other failure leaves nothing to show.
-  if (isInterrupted(links.error)) {
-    outcome.leftOut("links", links.error);
-  } else if (!links.ok()) {
-    out.printLine({"Error listing links:", errorText(links.error)});
-    outcome.endedEarly();
-    return;
+
+  // The start namespace is read first and whole, over one connection that
+  // then names the entries of the netns directory for the partner search.
+  Snapshot start;
+  PartnerSearch search(kernel, origNS.get());
+  {
+    auto connection = kernel.connect();
+    if (!connection.ok()) {
+      out.printLine({"Error listing links:", errorText(connection.error)});
+      outcome.endedEarly();
+      return;
+    }
+    start.readLinks(*connection.value);
+    // The links of a dump that stayed interrupted each existed at some
+    // moment of it: the report shows them, and the status says the whole
+    // may be inconsistent. Any other failure leaves nothing to show.
+    if (isInterrupted(start.links.error)) {
+      outcome.leftOut("links", start.links.error);
+    } else if (!start.links.ok()) {
+      out.printLine({"Error listing links:", errorText(start.links.error)});
+      outcome.endedEarly();
+      return;
+    }
+    std::vector<const LinkInfo*> shownLinks;
+    std::vector<const LinkInfo*> veths;
+    for (const LinkInfo& l : start.links.value) {
+      if (!ifaceFilter.empty() && !ifaceFilter.contains(l.name)) continue;
+      shownLinks.push_back(&l);
+      if (l.isVeth()) veths.push_back(&l);
+    }
+    if (!shownLinks.empty()) start.readAddrs(*connection.value);
+    start.readRoutes(*connection.value);
+    if (!veths.empty()) search.search(connection.value, veths, outcome);
   }
-  reportInterfaces(out, kernel, outcome, links.value, ifaceFilter, origNS.get());
+
+  reportInterfaces(out, outcome, start, ifaceFilter, search);
   if (outcome.stopped(out)) return;
-  reportMainRoutes(out, kernel, outcome);
+  reportMainRoutes(out, outcome, start);
+}
+
+int runAndTell(Output& out, Kernel& kernel, const std::unordered_set<std::string>& ifaceFilter, Outcome::Sink err) {
+  Outcome outcome;
+  try {
+    runReport(out, kernel, ifaceFilter, outcome);
+    return outcome.finish(out, err);
+  } catch (const std::bad_alloc&) {
+    // What was already formatted is still the user's; the rest of the
+    // report is lost, which the status and the message say.
+    return outcome.outOfMemory(out, err);
+  }
 }

@@ -2,15 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <optional>
-#include <span>
-#include <string>
 #include <string_view>
-#include <vector>
+#include <utility>
 
-#include "netparse/nsid.h"
 #include "report/lines.h"
+#include "report/snapshot.h"
 #include "terminal/safe_name.h"
 #include "terminal/style.h"
 
@@ -22,179 +19,326 @@ std::string partnerOf(const LinkInfo& link, std::string_view entry) {
   return "partner of " + link.name + ": namespace " + std::string(entry);
 }
 
+bool isSystem(const Error& e, int sys) { return e.kind == Error::Kind::system && e.sys == sys; }
+
 // The kernel's answers that an entry is not a namespace the search can look
 // into (gone, not a namespace file, a loop, a socket or device, not ours to
 // open): the entry is passed over, as nothing was left out. Anything else,
 // a shortage of descriptors above all, kept the search from looking.
-bool entryNotThere(int sys) {
-  return sys == ENOENT || sys == ENOTDIR || sys == ELOOP || sys == ENXIO || sys == ENODEV || sys == EACCES ||
-         sys == EPERM;
+bool entryNotThere(const Error& e) {
+  return e.kind == Error::Kind::system && (e.sys == ENOENT || e.sys == ENOTDIR || e.sys == ELOOP ||
+                                           e.sys == ENXIO || e.sys == ENODEV || e.sys == EACCES || e.sys == EPERM);
 }
-bool lacksPrivilege(int sys) { return sys == EACCES || sys == EPERM; }
+bool lacksPrivilege(const Error& e) { return isSystem(e, EACCES) || isSystem(e, EPERM); }
 
-// A visit to the namespace of one entry: entered on construction. On every
-// way out the entry's handle is closed and, if it was entered, the thread
-// goes back to origNS; a failed return is told to outcome, which stops the run.
-class NamespaceVisit {
+// A directory that is missing or is no directory is the host's own state,
+// which "Could not scan netns dir" shows; one not to be read is that too,
+// and a want of privilege besides.
+bool dirNotThere(const Error& e) { return isSystem(e, ENOENT) || isSystem(e, ENOTDIR) || lacksPrivilege(e); }
+
+// The thread inside a partner's namespace: on every way out it goes back to
+// origNS; a failed return on the way out of an unwinding is told to outcome.
+class Inside {
  public:
-  NamespaceVisit(Kernel& kernel, NamespaceHandle entry, NamespaceHandle origNS, Outcome& outcome)
-      : kernel_(kernel), entry_(entry), origNS_(origNS), outcome_(outcome), enterError_(kernel.enterNamespace(entry)) {}
-  NamespaceVisit(const NamespaceVisit&) = delete;
-  NamespaceVisit& operator=(const NamespaceVisit&) = delete;
-  ~NamespaceVisit() {
-    (void)kernel_.closeNamespace(entry_);
-    if (enterError_) return;
+  Inside(Kernel& kernel, NamespaceHandle origNS, Outcome& outcome)
+      : kernel_(kernel), origNS_(origNS), outcome_(outcome) {}
+  Inside(const Inside&) = delete;
+  Inside& operator=(const Inside&) = delete;
+  ~Inside() {
+    if (!inside_) return;
     if (Error back = kernel_.enterNamespace(origNS_)) outcome_.returnFailed(back);
   }
-
-  // Why the namespace could not be entered; none when the thread is inside.
-  const Error& enterError() const { return enterError_; }
-  NamespaceHandle entry() const { return entry_; }
-
- private:
-  Kernel& kernel_;
-  NamespaceHandle entry_;
-  NamespaceHandle origNS_;
-  Outcome& outcome_;
-  Error enterError_;
-};
-
-// Whether a candidate, a veth of the entered namespace whose parent index is
-// the start link's index, has its parent in the start namespace. The index
-// alone is not enough: it is counted in the namespace where the parent
-// lives, so a pair between two other namespaces can carry the same number.
-// Only where the kernel cannot tell does the index decide alone; where the
-// question could not be asked, that is told to outcome as well.
-class ParentCheck {
- public:
-  ParentCheck(Kernel& kernel, Outcome& outcome, NamespaceHandle entered, NamespaceHandle origNS)
-      : kernel_(kernel), outcome_(outcome), entered_(entered), origNS_(origNS) {}
-
-  bool parentInStart(const LinkKeys& candidate, const LinkInfo& link, std::string_view entry) {
-    if (!candidate.parentNamespaceId) {
-      // The parent lives beside the candidate, in the entered namespace.
-      auto same = kernel_.sameNamespace(entered_, origNS_);
-      if (!same.ok()) outcome_.leftOut(partnerOf(link, entry), same.error);
-      return !same.ok() || same.value;
-    }
-    // The dump that showed the candidate made the entered namespace give the
-    // start namespace an id if any of its links has a parent there, so "no
-    // id" means this parent lives elsewhere. Asked once per namespace.
-    if (!startId_) {
-      startId_ = kernel_.namespaceIdOf(origNS_);
-      if (!startId_->ok() && !kernelAnswered(startId_->error)) outcome_.leftOut(partnerOf(link, entry), startId_->error);
-    }
-    if (!startId_->ok()) return true;
-    return startId_->value != kNoNamespaceId && startId_->value == *candidate.parentNamespaceId;
+  // Goes back now; the error of the return.
+  Error leave() {
+    inside_ = false;
+    return kernel_.enterNamespace(origNS_);
   }
 
  private:
   Kernel& kernel_;
-  Outcome& outcome_;
-  NamespaceHandle entered_;
   NamespaceHandle origNS_;
-  std::optional<Result<std::int32_t>> startId_;
+  Outcome& outcome_;
+  bool inside_ = true;
 };
 
-// The partner's lines, from the links of the dump in which it was found at
-// index match. Out of line: it runs once for each veth link, while the
-// search around it runs in every namespace visited, whose code should stay
-// small.
-[[gnu::noinline]] void reportPartner(Output& out, Kernel& kernel, Outcome& outcome, const LinkDump& dump,
-                                     std::size_t match, std::string_view entry) {
-  const std::vector<LinkInfo> remoteLinks = dump.decodeAll();
-  const LinkInfo* rl = &remoteLinks[match];
-
+// The partner's lines, from the namespace read in which it was found.
+void reportPartner(Output& out, Outcome& outcome, const Snapshot& ns, const LinkInfo& rl, std::string_view entry) {
   const bool terminal = out.terminal();
   const std::string shownEntry = safeName(entry, terminal);
-  out.printLine({"  ", out.styled(infoStyle, "Peer in namespace:"), shownEntry, "as", safeName(rl->name, terminal)});
-  printAddressLines(out, kernel, outcome, *rl, "     ", entry);
+  out.printLine({"  ", out.styled(infoStyle, "Peer in namespace:"), shownEntry, "as", safeName(rl.name, terminal)});
+  printAddressLines(out, outcome, ns, rl, "     ", entry);
   out.printLine({"  ", out.styled(infoStyle, "Interfaces in namespace:"), shownEntry});
-  for (const LinkInfo& intf : remoteLinks) {
+  for (const LinkInfo& intf : ns.links.value) {
     if (outcome.stopped(out)) return;
     out.printFormat("     %s %s\n", {out.styled(headerStyle, safeName(intf.name, terminal)), stateWord(out, intf.up)});
-    printAddressLines(out, kernel, outcome, intf, "       ", entry);
+    printAddressLines(out, outcome, ns, intf, "       ", entry);
   }
   if (outcome.stopped(out)) return;
-  auto routes = shown(kernel.listRoutes(), outcome, [&] { return "routes" + whereText(entry); });
-  if (!routes.empty()) {
-    out.printLine({"  ", out.styled(infoStyle, "Routes in namespace:"), shownEntry});
-    for (const RouteInfo& route : routes) {
-      if (outcome.stopped(out)) return;
-      printRouteLine(out, kernel, outcome, "     %s %s %s %s\n", route, entry);
-    }
+  const auto& routes = shown(ns.routes, outcome, [&] { return "routes" + whereText(entry); });
+  if (routes.empty()) return;
+  out.printLine({"  ", out.styled(infoStyle, "Routes in namespace:"), shownEntry});
+  for (const RouteInfo& route : routes) {
+    if (outcome.stopped(out)) return;
+    printRouteLine(out, outcome, "     %s %s %s %s\n", route, ns, entry);
   }
-}
-
-// Runs with the thread inside the namespace of entry.
-bool reportFromInside(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link, std::string_view entry,
-                      NamespaceHandle nsHandle, NamespaceHandle origNS) {
-  // Most namespaces visited do not hold the partner: the match reads only
-  // the keys of their links, and the links are decoded whole, from the same
-  // dump, only where it is found.
-  const LinkDump dump = shown(kernel.listLinkKeys(), outcome, [&] { return "links" + whereText(entry); });
-  ParentCheck check(kernel, outcome, nsHandle, origNS);
-  const std::span<const LinkKeys> keys = dump.keys();
-  const auto match = std::find_if(keys.begin(), keys.end(), [&](const LinkKeys& k) {
-    return k.veth && k.parentIndex == static_cast<std::uint32_t>(link.index) && check.parentInStart(k, link, entry);
-  });
-  if (match == keys.end()) return false;
-  reportPartner(out, kernel, outcome, dump, static_cast<std::size_t>(match - keys.begin()), entry);
-  return true;
-}
-
-// Looks for the partner in the namespace of one entry; whether it was found.
-bool searchEntry(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link, std::string_view entry,
-                 NamespaceHandle origNS) {
-  // The failures are marked unlikely, so that their handling is compiled
-  // away from the code that every namespace visited runs through.
-  auto nsHandle = kernel.openNamespace(netnsDir, entry);
-  if (!nsHandle.ok()) [[unlikely]] {
-    const Error& e = nsHandle.error;
-    if (e.kind != Error::Kind::system || !entryNotThere(e.sys)) {
-      outcome.leftOut(partnerOf(link, entry), e);
-    } else if (lacksPrivilege(e.sys)) {
-      outcome.notPermitted();
-    }
-    return false;
-  }
-  const NamespaceVisit visit(kernel, nsHandle.value, origNS, outcome);
-  if (const Error& e = visit.enterError()) [[unlikely]] {
-    // EINVAL: the file is no network namespace. EPERM: not ours to enter.
-    if (e.kind == Error::Kind::system && e.sys == EPERM) {
-      outcome.notPermitted();
-    } else if (e.kind != Error::Kind::system || e.sys != EINVAL) {
-      outcome.leftOut(partnerOf(link, entry), e);
-    }
-    return false;
-  }
-  return reportFromInside(out, kernel, outcome, link, entry, visit.entry(), origNS);
-}
-
-// A directory that is missing, is no directory or may not be read is the
-// host's own state, which "Could not scan netns dir" shows.
-bool dirNotThere(const Error& e) {
-  return e.kind == Error::Kind::system && (e.sys == ENOENT || e.sys == ENOTDIR || e.sys == EACCES || e.sys == EPERM);
 }
 
 }  // namespace
 
-void reportVethPeer(Output& out, Kernel& kernel, Outcome& outcome, const LinkInfo& link, NamespaceHandle origNS) {
+void PartnerSearch::search(std::unique_ptr<Queries>& start, const std::vector<const LinkInfo*>& veths,
+                           Outcome& outcome) {
+  // The directory takes a descriptor while it is read: the connection is
+  // made again after it, so that the run never needs more than the start
+  // namespace's handle and two descriptors besides.
+  start.reset();
+  auto names = kernel_.readNamespaceEntries(netnsDir);
+  if (!names.ok()) {
+    dirError_ = names.error;
+    return;
+  }
+  entries_.resize(names.value.size());
+  for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].name = std::move(names.value[i]);
+  firstStart_ = entries_.size();
+
+  // The links by the namespace their partner is in: an id, or beside them.
+  std::vector<std::pair<std::int32_t, const LinkInfo*>> byId;
+  std::vector<const LinkInfo*> beside;
+  for (const LinkInfo* link : veths) {
+    if (link->parentNamespaceId) {
+      byId.emplace_back(*link->parentNamespaceId, link);
+    } else {
+      beside.push_back(link);
+    }
+  }
+  std::stable_sort(byId.begin(), byId.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<const LinkInfo*> withId;
+  const auto linksOf = [&](std::int32_t id) {
+    withId.clear();
+    const auto from = std::lower_bound(byId.begin(), byId.end(), id, [](const auto& e, std::int32_t i) { return e.first < i; });
+    for (auto it = from; it != byId.end() && it->first == id; ++it) withId.push_back(it->second);
+    return std::span<const LinkInfo* const>(withId);
+  };
+
+  const Result<NamespaceIdentity> startIdentity = kernel_.identifyNamespace(origNS_);
+  Error startLost;  // the start namespace's connection could not be made again
+  if (auto again = kernel_.connect(); again.ok()) {
+    start = std::move(again.value);
+  } else {
+    startLost = again.error;
+  }
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& entry = entries_[i];
+    if (returnError_) {
+      entry.state = Entry::State::unreached;
+    } else if (startLost || !startIdentity.ok()) {
+      entry.state = Entry::State::failed;
+      entry.error = startLost ? startLost : startIdentity.error;
+    } else {
+      auto handle = kernel_.openNamespace(netnsDir, entry.name);
+      if (!handle.ok()) {
+        const Error& e = handle.error;
+        if (!entryNotThere(e)) {
+          entry.state = Entry::State::failed;
+          entry.error = e;
+        } else if (lacksPrivilege(e)) {
+          entry.state = Entry::State::refused;
+          entry.refusal =
+              kernel_.linksIntoProc(netnsDir, entry.name) ? Outcome::Refusal::processFile : Outcome::Refusal::enter;
+        }
+      } else {
+        name(entry, *start, handle.value, startIdentity.value);
+        // Only the first entry of a namespace is ever a search's match.
+        std::span<const LinkInfo* const> partnersHere;
+        if (entry.state == Entry::State::named) {
+          if (entry.isStart && firstStart_ == entries_.size()) {
+            firstStart_ = i;
+            partnersHere = beside;
+          } else if (!entry.isStart && entry.id != kNoNamespaceId && firstById_.emplace(entry.id, i).second) {
+            partnersHere = linksOf(entry.id);
+          }
+        }
+        if (partnersHere.empty() || !mayReturn()) {
+          (void)kernel_.closeNamespace(handle.value);
+        } else {
+          // One connection at a time: the start namespace's goes while the
+          // partner's namespace has its own.
+          start.reset();
+          if (!visit(entry, handle.value, partnersHere, outcome)) {
+            returnError_ = entry.visit->returnError;
+          } else if (auto again = kernel_.connect(); again.ok()) {
+            start = std::move(again.value);
+          } else {
+            startLost = again.error;
+          }
+        }
+      }
+    }
+    if (entry.state == Entry::State::failed || entry.state == Entry::State::refused ||
+        entry.state == Entry::State::unreached) {
+      troubled_.push_back(i);
+    }
+  }
+}
+
+void PartnerSearch::name(Entry& entry, Queries& start, NamespaceHandle handle, const NamespaceIdentity& startIdentity) {
+  const auto id = start.namespaceIdOf(handle);
+  if (!id.ok()) {
+    // EINVAL: the kernel's word that the file is no network namespace.
+    if (id.error.kind != Error::Kind::kernel || id.error.sys != EINVAL) {
+      entry.state = Entry::State::failed;
+      entry.error = id.error;
+    }
+    return;
+  }
+  const auto identity = kernel_.identifyNamespace(handle);
+  if (!identity.ok()) {
+    entry.state = Entry::State::failed;
+    entry.error = identity.error;
+    return;
+  }
+  entry.state = Entry::State::named;
+  entry.id = id.value;
+  entry.isStart = identity.value == startIdentity;
+}
+
+std::size_t PartnerSearch::partnerEntry(const LinkInfo& link) const {
+  if (!link.parentNamespaceId) return firstStart_;
+  const auto found = firstById_.find(*link.parentNamespaceId);
+  return found == firstById_.end() ? entries_.size() : found->second;
+}
+
+bool PartnerSearch::mayReturn() {
+  if (probe_ == Probe::notYet) {
+    // Entering the namespace the thread is in changes nothing, and asks
+    // exactly what the way back will need: where the named namespaces
+    // belong to a user namespace the thread holds and the start namespace
+    // does not, every entry could be entered and none left.
+    const Error e = kernel_.enterNamespace(origNS_);
+    if (!e) {
+      probe_ = Probe::allowed;
+    } else if (isSystem(e, EPERM)) {
+      probe_ = Probe::refused;
+      probeRefusal_ = kernel_.holdsAdminCapability() ? Outcome::Refusal::startOwner : Outcome::Refusal::enter;
+    } else {
+      probe_ = Probe::failed;
+      probeError_ = e;
+    }
+  }
+  return probe_ == Probe::allowed;
+}
+
+const LinkInfo* PartnerSearch::candidate(const Snapshot& ns, const LinkInfo& link) {
+  // The index alone is not enough: it is counted in the namespace where the
+  // parent lives, so a pair between two other namespaces (or a link made in
+  // the partner's place since) can carry the same number.
+  const LinkInfo* rl = ns.link(static_cast<std::int32_t>(link.parentIndex));
+  if (rl == nullptr || !rl->isVeth() || rl->parentIndex != static_cast<std::uint32_t>(link.index)) return nullptr;
+  return rl;
+}
+
+bool PartnerSearch::visit(Entry& entry, NamespaceHandle handle, std::span<const LinkInfo* const> veths,
+                          Outcome& outcome) {
+  entry.visit = std::make_unique<Visit>();
+  Visit& v = *entry.visit;
+  v.enterError = kernel_.enterNamespace(handle);
+  (void)kernel_.closeNamespace(handle);
+  if (v.enterError) return true;
+
+  // Inside: one connection, one dump of each kind, and the one question that
+  // tells whether a candidate's parent lives in the start namespace.
+  Inside inside(kernel_, origNS_, outcome);
+  {
+    auto connection = kernel_.connect();
+    if (!connection.ok()) {
+      v.ns.links.error = connection.error;
+    } else {
+      Queries& queries = *connection.value;
+      v.ns.readLinks(queries);
+      bool any = false;
+      bool askStart = false;
+      for (const LinkInfo* link : veths) {
+        if (const LinkInfo* rl = candidate(v.ns, *link)) {
+          any = true;
+          askStart = askStart || rl->parentNamespaceId.has_value();
+        }
+      }
+      if (askStart) v.startId = queries.namespaceIdOf(origNS_);
+      if (any) {
+        v.ns.readAddrs(queries);
+        v.ns.readRoutes(queries);
+      }
+    }
+  }
+  v.returnError = inside.leave();
+  return !v.returnError;
+}
+
+void PartnerSearch::report(Output& out, Outcome& outcome, const LinkInfo& link) {
   out.printLine({"  ", out.styled(infoStyle, "Veth interface")});
   if (outcome.stopped(out)) return;
   bool peerFound = false;
-  auto entries = kernel.readNamespaceEntries(netnsDir);
-  if (!entries.ok()) {
-    if (!dirNotThere(entries.error)) outcome.leftOut("partner of " + link.name + ": " + netnsDir, entries.error);
+  if (dirError_) {
+    if (lacksPrivilege(dirError_)) {
+      outcome.notPermitted(Outcome::Refusal::enter);
+    } else if (!dirNotThere(dirError_)) {
+      outcome.leftOut("partner of " + link.name + ": " + netnsDir, dirError_);
+    }
     out.printLine({"  ", out.styled(infoStyle, "Could not scan netns dir")});
   } else {
-    // The names are views into the listing, which owns its bytes: they stay
-    // valid through the queries made for each entry.
-    for (const std::string_view entry : entries.value) {
-      peerFound = searchEntry(out, kernel, outcome, link, entry, origNS);
+    // The entries before the partner's that could not be named are what
+    // kept the search from being sure.
+    const std::size_t at = partnerEntry(link);
+    for (const std::size_t t : troubled_) {
+      if (t > at) break;
+      const Entry& entry = entries_[t];
+      if (entry.state == Entry::State::unreached) {
+        outcome.returnFailed(returnError_);
+        return;
+      }
+      if (entry.state == Entry::State::failed) outcome.leftOut(partnerOf(link, entry.name), entry.error);
+      if (entry.state == Entry::State::refused) outcome.notPermitted(entry.refusal);
+    }
+    if (at < entries_.size()) {
+      peerFound = reportFound(out, outcome, link, entries_[at]);
       if (outcome.stopped(out)) return;
-      if (peerFound) break;
     }
   }
   if (!peerFound) out.printLine({"  ", out.styled(infoStyle, "Peer not found — may be deleted or hidden")});
+}
+
+bool PartnerSearch::reportFound(Output& out, Outcome& outcome, const LinkInfo& link, const Entry& entry) {
+  if (!entry.visit) {
+    // Not visited: the thread may not come back from anywhere.
+    if (probe_ == Probe::refused) outcome.notPermitted(probeRefusal_);
+    if (probe_ == Probe::failed) outcome.leftOut(partnerOf(link, entry.name), probeError_);
+    return false;
+  }
+  const Visit& v = *entry.visit;
+  if (const Error& e = v.enterError) {
+    // EINVAL: the file is no network namespace (any more). EPERM: not ours
+    // to enter.
+    if (isSystem(e, EPERM)) {
+      outcome.notPermitted(Outcome::Refusal::enter);
+    } else if (!isSystem(e, EINVAL)) {
+      outcome.leftOut(partnerOf(link, entry.name), e);
+    }
+    return false;
+  }
+  (void)shown(v.ns.links, outcome, [&] { return "links" + whereText(entry.name); });
+  const LinkInfo* rl = candidate(v.ns, link);
+  bool isPartner = rl != nullptr;
+  if (isPartner && rl->parentNamespaceId) {
+    // Where the kernel cannot tell, the index decides alone.
+    if (!v.startId->ok()) {
+      if (!kernelAnswered(v.startId->error)) outcome.leftOut(partnerOf(link, entry.name), v.startId->error);
+    } else {
+      isPartner = v.startId->value != kNoNamespaceId && v.startId->value == *rl->parentNamespaceId;
+    }
+  } else if (isPartner) {
+    // The parent lives beside the candidate.
+    isPartner = entry.isStart;
+  }
+  if (isPartner) reportPartner(out, outcome, v.ns, *rl, entry.name);
+  if (v.returnError) outcome.returnFailed(v.returnError);
+  return isPartner;
 }

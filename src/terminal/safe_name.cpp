@@ -43,26 +43,43 @@ bool isControl(std::uint32_t cp) { return cp < 0x20 || (cp >= 0x7f && cp <= 0x9f
 
 }  // namespace
 
+void putSafe(std::string_view text, FunctionRef<void(std::string_view)> put) {
+  std::size_t run = 0;  // bytes of text before the next control that are shown as they are
+  const auto flushRun = [&] {
+    if (run > 0) put(text.substr(0, run));
+    text.remove_prefix(run);
+    run = 0;
+  };
+  while (run < text.size()) {
+    const Decoded d = decodeUtf8(text.substr(run));
+    if (d.length == 0) {
+      // Not UTF-8: a terminal that reads bytes as Latin-1 or the like takes
+      // 0x80..0x9f for C1 controls; every other byte is shown as it is.
+      const auto byte = static_cast<unsigned char>(text[run]);
+      if (byte >= 0x80 && byte <= 0x9f) {
+        flushRun();
+        put("?");
+        text.remove_prefix(1);
+      } else {
+        ++run;
+      }
+      continue;
+    }
+    if (isControl(d.codePoint)) {
+      flushRun();
+      put("?");
+      text.remove_prefix(d.length);
+    } else {
+      run += d.length;
+    }
+  }
+  flushRun();
+}
+
 std::string safeName(std::string_view name, bool terminal) {
   if (!terminal) return std::string(name);
   std::string out;
   out.reserve(name.size());
-  while (!name.empty()) {
-    const Decoded d = decodeUtf8(name);
-    if (d.length == 0) {
-      // Not UTF-8: a terminal that reads bytes as Latin-1 or the like takes
-      // 0x80..0x9f for C1 controls; every other byte is shown as it is.
-      const auto byte = static_cast<unsigned char>(name.front());
-      out += byte >= 0x80 && byte <= 0x9f ? '?' : name.front();
-      name.remove_prefix(1);
-      continue;
-    }
-    if (isControl(d.codePoint)) {
-      out += '?';
-    } else {
-      out.append(name.substr(0, d.length));
-    }
-    name.remove_prefix(d.length);
-  }
+  putSafe(name, [&out](std::string_view piece) { out += piece; });
   return out;
 }

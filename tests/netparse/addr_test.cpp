@@ -22,8 +22,12 @@ std::string text(const AddrInfo& a) {
          std::to_string(a.prefixLength);
 }
 
-// "-" for a skipped message, the address text otherwise.
-std::string text(const std::optional<AddrInfo>& a) { return a ? text(*a) : "-"; }
+// "-" for a skipped message, the address text otherwise, after its link
+// when that is not kLink.
+std::string text(const std::optional<LinkAddr>& a) {
+  if (!a) return "-";
+  return (a->linkIndex == kLink ? "" : "link " + std::to_string(a->linkIndex) + ": ") + text(a->addr);
+}
 
 V pointToPoint() {
   return cat({ifaddr(AF_INET, 24, kLink), attr(IFA_ADDRESS, ip(10, 0, 0, 2)),
@@ -55,16 +59,14 @@ TEST(ReadAddrMessage, ChoosesWhatToShow) {
        "10.0.0.7/32"},
       {"prefix 32 is in range",
        cat({ifaddr(AF_INET, 32, kLink), attr(IFA_ADDRESS, ip(1, 2, 3, 4))}), "1.2.3.4/32"},
-      {"an address of another link is skipped",
-       cat({ifaddr(AF_INET, 24, kLink + 1), attr(IFA_ADDRESS, ip(10, 0, 0, 9))}), "-"},
+      {"every link's address is read, with its link",
+       cat({ifaddr(AF_INET, 24, kLink + 1), attr(IFA_ADDRESS, ip(10, 0, 0, 9))}), "link 3: 10.0.0.9/24"},
       {"an IPv6 address is skipped, its 16 bytes are no fault",
        cat({ifaddr(AF_INET6, 64, kLink), attr(IFA_ADDRESS, V(16, 0xfe))}), "-"},
-      {"the address lengths of another link's message are not judged",
-       cat({ifaddr(AF_INET, 40, kLink + 1), attr(IFA_ADDRESS, V(3, 1))}), "-"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    auto r = readAddrMessage(c.payload, kLink);
+    auto r = readAddrMessage(c.payload);
     ASSERT_TRUE(r.ok()) << r.error.sys;
     EXPECT_EQ(text(r.value), c.want);
   }
@@ -80,6 +82,7 @@ TEST(ReadAddrMessage, RejectsMalformed) {
       {"header one byte short", cut(ifaddr(AF_INET, 24, kLink), 1)},
       {"torn list on another link's message",
        cat({ifaddr(AF_INET, 24, kLink + 1), good, rawAttr(12, IFA_LABEL, V(4, 'x'))})},
+      {"another link's message is judged too", cat({ifaddr(AF_INET, 40, kLink + 1), attr(IFA_ADDRESS, V(3, 1))})},
       {"torn list on an IPv6 message",
        cat({ifaddr(AF_INET6, 64, kLink), rawAttr(24, IFA_ADDRESS, V(16, 0))})},
       {"attribute longer than the message",
@@ -89,6 +92,8 @@ TEST(ReadAddrMessage, RejectsMalformed) {
       {"trailing bytes after the last attribute",
        cat({ifaddr(AF_INET, 24, kLink), good, V{0, 0}})},
       {"3-byte address", cat({ifaddr(AF_INET, 24, kLink), attr(IFA_ADDRESS, V{10, 0, 0})})},
+      {"3-byte local beside a good address",
+       cat({ifaddr(AF_INET, 24, kLink), good, attr(IFA_LOCAL, V{10, 0, 0})})},
       {"16-byte local beside a good address",
        cat({ifaddr(AF_INET, 24, kLink), good, attr(IFA_LOCAL, V(16, 1))})},
       {"neither local nor address", cat({ifaddr(AF_INET, 24, kLink), attr(IFA_LABEL, cstr("x"))})},
@@ -96,7 +101,7 @@ TEST(ReadAddrMessage, RejectsMalformed) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    auto r = readAddrMessage(c.payload, kLink);
+    auto r = readAddrMessage(c.payload);
     EXPECT_EQ(r.error.sys, EINVAL);
     EXPECT_FALSE(r.value.has_value());
   }
@@ -109,43 +114,56 @@ TEST(ReadAddrMessage, EveryPrefixIsSafe) {
   for (std::size_t n = 0; n <= whole.size(); ++n) {
     SCOPED_TRACE(n);
     const V part = prefix(whole, n);
-    auto r = readAddrMessage(part, kLink);
+    auto r = readAddrMessage(part);
     if (r.ok()) {
       EXPECT_TRUE(r.value.has_value());
     } else {
       EXPECT_EQ(r.error.sys, EINVAL);
     }
   }
-  EXPECT_EQ(text(readAddrMessage(whole, kLink).value), "10.0.0.1/32");
+  EXPECT_EQ(text(readAddrMessage(whole).value), "10.0.0.1/32");
 }
 
-// The listing keeps the addresses of its link, in order, and nothing of
-// other links; a malformed message fails it whatever link it names. The
-// rule for errors is the collector's (collector_test.cpp).
-TEST(AddrListing, TheLinksOwnAddressesInOrder) {
-  const V first = cat({ifaddr(AF_INET, 24, kLink), attr(IFA_ADDRESS, ip(192, 168, 1, 10))});
-  const V second = cat({ifaddr(AF_INET, 24, kLink), attr(IFA_ADDRESS, ip(192, 168, 1, 11))});
-  const V elsewhere = cat({ifaddr(AF_INET, 8, kLink + 1), attr(IFA_ADDRESS, ip(10, 0, 0, 1))});
+// The book gives each link its addresses in the order of the dump, however
+// the links' messages are interleaved; a malformed message fails the
+// listing whatever link it names. The rule for errors is the collector's
+// (collector_test.cpp).
+TEST(AddressBook, EachLinksAddressesInDumpOrder) {
+  const auto on = [](int link, std::uint8_t last) {
+    return cat({ifaddr(AF_INET, 24, link), attr(IFA_ADDRESS, ip(192, 168, 1, last))});
+  };
   const V torn = cat({ifaddr(AF_INET, 8, kLink + 1), rawAttr(40, IFA_ADDRESS, ip(10, 0, 0, 1))});
   struct Case {
     const char* why;
     std::vector<V> payloads;
-    std::vector<std::string> want;
+    std::vector<std::string> link2, link3, link9;
     int sys;
   };
   const Case cases[] = {
-      {"the link's addresses in order", {first, elsewhere, second}, {"192.168.1.10/24", "192.168.1.11/24"}, 0},
-      {"nothing on the link", {elsewhere}, {}, 0},
-      {"a malformed message of another link fails the listing", {first, torn, second}, {}, EINVAL},
+      {"interleaved links, each in its order",
+       {on(3, 30), on(2, 10), on(3, 31), on(2, 11), on(3, 29)},
+       {"192.168.1.10/24", "192.168.1.11/24"},
+       {"192.168.1.30/24", "192.168.1.31/24", "192.168.1.29/24"},
+       {},
+       0},
+      {"a link without addresses", {on(3, 30)}, {}, {"192.168.1.30/24"}, {}, 0},
+      {"an empty dump", {}, {}, {}, {}, 0},
+      {"a malformed message of another link fails the listing", {on(2, 10), torn, on(2, 11)}, {}, {}, {}, EINVAL},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    ListCollector collector([](Bytes p) { return readAddrMessage(p, kLink); });
+    ListCollector collector([](Bytes p) { return readAddrMessage(p); });
     for (const V& p : c.payloads) collector.add(p);
     auto r = std::move(collector).finish({});
-    std::vector<std::string> got;
-    for (const AddrInfo& a : r.value) got.push_back(text(a));
-    EXPECT_EQ(got, c.want);
     EXPECT_EQ(r.error.sys, c.sys);
+    const AddressBook book(std::move(r.value));
+    const auto texts = [&book](int link) {
+      std::vector<std::string> got;
+      for (const LinkAddr& a : book.of(link)) got.push_back(text(a.addr));
+      return got;
+    };
+    EXPECT_EQ(texts(2), c.link2);
+    EXPECT_EQ(texts(3), c.link3);
+    EXPECT_EQ(texts(9), c.link9);
   }
 }

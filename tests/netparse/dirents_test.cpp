@@ -17,17 +17,11 @@ using dirent::V;
 
 namespace {
 
-std::vector<std::string> names(const NamespaceEntries& entries) {
-  std::vector<std::string> all;
-  for (const std::string_view name : entries) all.emplace_back(name);
-  return all;
-}
-
 // The listing that appendEntryNames makes of bytes, with its error.
 std::pair<std::vector<std::string>, int> parse(const V& bytes) {
-  NamespaceEntries entries;
+  std::vector<std::string> entries;
   const Error e = appendEntryNames(bytes, entries);
-  return {names(entries), e.sys};
+  return {entries, e.sys};
 }
 
 TEST(AppendEntryNames, TakesEveryNameButTheDotEntries) {
@@ -58,9 +52,8 @@ TEST(AppendEntryNames, TakesEveryNameButTheDotEntries) {
   }
 }
 
-// Every name length from 1 to 40, around the words the NUL is looked for in,
-// with a record that ends just after the NUL and one padded with bytes that
-// are not zero.
+// Every name length from 1 to 40, with a record that ends just after the
+// NUL and one padded with bytes that are not zero.
 TEST(AppendEntryNames, NamesOfEveryLength) {
   for (std::size_t length = 1; length <= 40; ++length) {
     const std::string name(length, static_cast<char>('a' + length % 26));
@@ -137,59 +130,6 @@ TEST(AppendEntryNames, EveryCutOfGoodRecords) {
     EXPECT_EQ(got, want);
     EXPECT_EQ(sys, end == cut ? 0 : EINVAL);
   }
-}
-
-TEST(NamespaceEntries, PutsNamesInByteOrder) {
-  struct Case {
-    const char* why;
-    std::vector<std::string> given;
-    std::vector<std::string> want;
-  };
-  const Case cases[] = {
-      {"newest first, as tmpfs lists them", {"ns3", "ns2", "ns10", "ns1"}, {"ns1", "ns10", "ns2", "ns3"}},
-      {"in order already", {"a", "b", "c"}, {"a", "b", "c"}},
-      {"nearly reversed is sorted", {"c", "a", "b"}, {"a", "b", "c"}},
-      {"nearly in order is sorted", {"a", "c", "b"}, {"a", "b", "c"}},
-      {"bytes as unsigned", {"\xc3\xa9", "z", "Z", "\x01"}, {"\x01", "Z", "z", "\xc3\xa9"}},
-      {"a name before the names it begins", {"abcdefghi", "abcdefgh", "abcdefg"}, {"abcdefg", "abcdefgh", "abcdefghi"}},
-      {"names alike in their first 8 bytes",
-       {"container-2", "container-10", "container-1", "containers"},
-       {"container-1", "container-10", "container-2", "containers"}},
-      {"alike in their first 8 bytes, newest first",
-       {"container-3", "container-2", "container-1"},
-       {"container-1", "container-2", "container-3"}},
-      {"upper case before lower", {"blue", "Blue", ".hidden", "zzz"}, {".hidden", "Blue", "blue", "zzz"}},
-      {"one name", {"only"}, {"only"}},
-      {"none", {}, {}},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    NamespaceEntries entries;
-    for (const std::string& name : c.given) ASSERT_FALSE(entries.append(name));
-    entries.putInByteOrder();
-    EXPECT_EQ(names(entries), c.want);
-    ASSERT_EQ(entries.size(), c.want.size());
-    for (std::size_t i = 0; i < c.want.size(); ++i) EXPECT_EQ(entries[i], c.want[i]);
-  }
-}
-
-TEST(NamespaceEntries, AMoveTakesTheNamesAndLeavesNone) {
-  NamespaceEntries first;
-  ASSERT_FALSE(appendEntryNames(records({"b", "a"}), first));
-  NamespaceEntries second(std::move(first));
-  EXPECT_EQ(names(second), (std::vector<std::string>{"b", "a"}));
-  EXPECT_TRUE(first.empty());  // NOLINT(bugprone-use-after-move): the moved-from state is the point
-
-  NamespaceEntries third;
-  ASSERT_FALSE(appendEntryNames(records({"old"}), third));
-  third = std::move(second);
-  EXPECT_EQ(names(third), (std::vector<std::string>{"b", "a"}));
-  EXPECT_TRUE(second.empty());  // NOLINT(bugprone-use-after-move)
-
-  // What was moved from takes names again, into storage of its own.
-  ASSERT_FALSE(appendEntryNames(records({"new"}), first));
-  EXPECT_EQ(names(first), (std::vector<std::string>{"new"}));
-  EXPECT_EQ(names(third), (std::vector<std::string>{"b", "a"}));
 }
 
 }  // namespace

@@ -37,21 +37,6 @@ V vethMessage() {
               attr(IFLA_OPERSTATE, {6})});
 }
 
-// The partner search matches on the keys of the reading that the record is
-// made from; they must be the record's fields, and "veth" its kind.
-void expectKeysAgree(const V& message) {
-  Result<LinkInfo> whole = decodeLinkMessage(message);
-  Result<LinkView> view = readLinkMessage(message);
-  ASSERT_EQ(view.ok(), whole.ok());
-  EXPECT_EQ(view.error.sys, whole.error.sys);
-  if (!whole.ok()) return;
-  const LinkKeys& keys = view.value.keys;
-  EXPECT_EQ(keys.index, whole.value.index);
-  EXPECT_EQ(keys.veth, whole.value.kind == "veth");
-  EXPECT_EQ(keys.parentIndex, whole.value.parentIndex);
-  EXPECT_EQ(keys.parentNamespaceId, whole.value.parentNamespaceId);
-}
-
 TEST(DecodeLinkMessage, RealisticVethEnd) {
   Result<LinkInfo> r = decodeLinkMessage(vethMessage());
   ASSERT_TRUE(r.ok()) << r.error.sys;
@@ -62,7 +47,7 @@ TEST(DecodeLinkMessage, RealisticVethEnd) {
   EXPECT_EQ(r.value.mtu, 1500u);
   EXPECT_EQ(r.value.parentIndex, 9u);
   EXPECT_EQ(r.value.kind, "veth");
-  expectKeysAgree(vethMessage());
+  EXPECT_TRUE(r.value.isVeth());
 }
 
 TEST(DecodeLinkMessage, FieldsFromTheirAttributes) {
@@ -98,18 +83,15 @@ TEST(DecodeLinkMessage, FieldsFromTheirAttributes) {
        {7, "", false, {}, 0, 0, "device", std::nullopt}},
       {"empty name value", cat({ifinfo(8), attr(IFLA_IFNAME)}),
        {8, "", false, {}, 0, 0, "device", std::nullopt}},
-      {"MTU and IFLA_LINK under 4 bytes are ignored",
-       cat({ifinfo(8), attr(IFLA_MTU, {0xdc, 0x05}), attr(IFLA_LINK, {1})}),
-       {8, "", false, {}, 0, 0, "device", std::nullopt}},
+      {"a longer MTU gives its first 4 bytes",
+       cat({ifinfo(8), attr(IFLA_MTU, {0xdc, 0x05, 0, 0, 0xff, 0xff})}),
+       {8, "", false, {}, 1500, 0, "device", std::nullopt}},
       {"kind is compared whole: a longer kind stays itself",
        cat({ifinfo(9), nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND, cstr("vethx"))})}),
        {9, "", false, {}, 0, 0, "vethx", std::nullopt}},
       {"parent in another namespace: its id is kept",
        cat({ifinfo(10), attr(IFLA_LINK, u32(7)), attr(IFLA_LINK_NETNSID, i32(0))}),
        {10, "", false, {}, 0, 7, "device", 0}},
-      {"IFLA_LINK_NETNSID under 4 bytes is ignored",
-       cat({ifinfo(10), attr(IFLA_LINK_NETNSID, {1, 0})}),
-       {10, "", false, {}, 0, 0, "device", std::nullopt}},
       {"negative ifi_index is kept as sent", ifinfo(-3),
        {-3, "", false, {}, 0, 0, "device", std::nullopt}},
       {"the kind's last byte is dropped whatever it is",
@@ -138,7 +120,6 @@ TEST(DecodeLinkMessage, FieldsFromTheirAttributes) {
     EXPECT_EQ(r.value.parentIndex, c.want.parentIndex);
     EXPECT_EQ(r.value.kind, c.want.kind);
     EXPECT_EQ(r.value.parentNamespaceId, c.want.parentNamespaceId);
-    expectKeysAgree(c.message);
   }
 }
 
@@ -159,20 +140,22 @@ TEST(DecodeLinkMessage, MalformedIsInvalid) {
        cat({ifinfo(1), attr(IFLA_LINKINFO, cut(attr(IFLA_INFO_KIND, cstr("veth")), 4))})},
       {"nested LINKINFO with trailing bytes",
        cat({ifinfo(1), attr(IFLA_LINKINFO, cat({attr(IFLA_INFO_KIND, cstr("veth")), V(2)}))})},
+      {"MTU under 4 bytes", cat({ifinfo(8), attr(IFLA_MTU, {0xdc, 0x05})})},
+      {"IFLA_LINK under 4 bytes", cat({ifinfo(8), attr(IFLA_LINK, {1})})},
+      {"IFLA_LINK_NETNSID under 4 bytes", cat({ifinfo(10), attr(IFLA_LINK_NETNSID, {1, 0})})},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     Result<LinkInfo> r = decodeLinkMessage(c.message);
     EXPECT_EQ(r.error.sys, EINVAL);
     EXPECT_EQ(r.value.name, "");  // nothing of a failed decoding comes out
-    expectKeysAgree(c.message);
   }
 }
 
-// Every cut of a good message either decodes or fails with EINVAL, its keys
-// alike, and no length read from the bytes is trusted (the sanitizer build
+// Every cut of a good message either decodes or fails with EINVAL, and no
+// length read from the bytes is trusted (the sanitizer build
 // checks reads).
-TEST(DecodeLinkMessage, EveryPrefixDecodesOrFailsWithItsKeys) {
+TEST(DecodeLinkMessage, EveryPrefixDecodesOrFails) {
   const V whole = vethMessage();
   for (std::size_t n = 0; n <= whole.size(); ++n) {
     SCOPED_TRACE(n);
@@ -186,7 +169,6 @@ TEST(DecodeLinkMessage, EveryPrefixDecodesOrFailsWithItsKeys) {
       EXPECT_GE(n, sizeof(ifinfomsg));
       EXPECT_EQ(r.value.index, 5);
     }
-    expectKeysAgree(part);
   }
   EXPECT_TRUE(decodeLinkMessage(whole).ok());
 }
@@ -222,61 +204,6 @@ TEST(LinkListing, EveryLinkInArrivalOrder) {
     Result<std::vector<LinkInfo>> r = std::move(collector).finish({});
     EXPECT_EQ(names(r.value), c.links);
     EXPECT_EQ(r.error.sys, c.sys);
-  }
-}
-
-// The dump of the partner search keeps each link's keys and a copy of its
-// values by the collector's rule, and makes the records, as listLinks would,
-// on request.
-TEST(LinkDump, KeepsTheDumpForTheWholeDecoding) {
-  const V veth = cat({ifinfo(2, IFF_UP), attr(IFLA_IFNAME, cstr("eth0")), attr(IFLA_LINK, u32(7)),
-                      attr(IFLA_LINK_NETNSID, i32(0)), nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND, cstr("veth"))})});
-  // Values of odd lengths, so that what is kept after them starts unaligned.
-  const V odd = cat({ifinfo(3), attr(IFLA_IFNAME, cstr("ifb1")), attr(IFLA_ADDRESS, {1, 2, 3}),
-                     nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND, cstr("ifb"))})});
-  // Values of every size class the dump copies by: a 13-byte name, a 20-byte
-  // hardware address (as InfiniBand has), a 5-byte kind.
-  const V wide = cat({ifinfo(4), attr(IFLA_IFNAME, cstr("veth-to-ns001")),
-                      attr(IFLA_ADDRESS, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20}),
-                      nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND, cstr("vxlan"))})});
-  struct Case {
-    const char* why;
-    std::vector<V> payloads;
-    Error exchange;
-    std::vector<std::string> links;
-    int sys;
-  };
-  const Case cases[] = {
-      {"every link, keys and records alike", {link(1, "lo"), veth, odd, wide, vethMessage()}, {},
-       {"lo", "eth0", "ifb1", "veth-to-ns001", "veth0"}, 0},
-      {"an empty dump", {}, {}, {}, 0},
-      {"a link that does not decode leaves nothing", {link(1, "lo"), kBroken, veth}, {}, {}, EINVAL},
-      {"an interrupted dump keeps its links", {link(1, "lo"), veth}, interruptedError(), {"lo", "eth0"}, 0},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.why);
-    ListCollector<decltype(&readLinkMessage), LinkDump> collector(readLinkMessage);
-    for (const V& p : c.payloads) collector.add(p);
-    Result<LinkDump> r = std::move(collector).finish(c.exchange);
-    EXPECT_EQ(r.error.sys, c.sys);
-    const std::vector<LinkInfo> all = r.value.decodeAll();
-    EXPECT_EQ(names(all), c.links);
-    ASSERT_EQ(r.value.keys().size(), all.size());
-    for (std::size_t i = 0; i < all.size(); ++i) {
-      SCOPED_TRACE(i);
-      const Result<LinkInfo> one = decodeLinkMessage(c.payloads[i]);
-      EXPECT_EQ(all[i].index, one.value.index);
-      EXPECT_EQ(all[i].name, one.value.name);
-      EXPECT_EQ(all[i].up, one.value.up);
-      EXPECT_EQ(all[i].hardwareAddress, one.value.hardwareAddress);
-      EXPECT_EQ(all[i].mtu, one.value.mtu);
-      EXPECT_EQ(all[i].kind, one.value.kind);
-      const LinkKeys& k = r.value.keys()[i];
-      EXPECT_EQ(k.index, one.value.index);
-      EXPECT_EQ(k.veth, one.value.kind == "veth");
-      EXPECT_EQ(k.parentIndex, one.value.parentIndex);
-      EXPECT_EQ(k.parentNamespaceId, one.value.parentNamespaceId);
-    }
   }
 }
 

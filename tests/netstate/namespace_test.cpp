@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sched.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,16 +56,60 @@ TEST(CurrentNamespace, OpensThisThreadsNamespaceCloseOnExec) {
   EXPECT_EQ(handle, -1);
 }
 
-TEST(CloseNamespace, FailureLeavesTheHandle) {
+// Runs body in a process that is PID 1 of a PID namespace of its own while
+// /proc stays the outer one's, as under `unshare --pid --fork` without a new
+// /proc; body's value is the exit status of that process (0 for success).
+// 77 when the namespace cannot be made here.
+int inNewPidNamespace(int (*body)()) {
+  const pid_t child = fork();
+  if (child < 0) return 77;
+  if (child == 0) {
+    // unshare(CLONE_NEWPID) puts the children made after it into the new
+    // namespace, not the caller.
+    if (unshare(CLONE_NEWPID) != 0) _exit(77);
+    const pid_t first = fork();
+    if (first < 0) _exit(77);
+    if (first == 0) _exit(body());
+    int status = 0;
+    if (waitpid(first, &status, 0) != first || !WIFEXITED(status)) _exit(1);
+    _exit(WEXITSTATUS(status));
+  }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status)) return 1;
+  return WEXITSTATUS(status);
+}
+
+TEST(CurrentNamespace, IsTheThreadsOwnUnderAPidNamespaceOfItsOwn) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root to make namespaces";
+  const int status = inNewPidNamespace([] {
+    // getpid() is 1 here, which in the outer /proc is another process; a
+    // network namespace of this process's own makes any namespace but the
+    // right one show. /proc/self is resolved by /proc itself.
+    if (getpid() != 1) return 77;
+    if (unshare(CLONE_NEWNET) != 0) return 77;
+    Result<NamespaceHandle> ns = currentNamespace();
+    if (!ns.ok()) return 2;
+    struct stat opened {}, expected {};
+    if (fstat(ns.value, &opened) != 0 || stat("/proc/self/ns/net", &expected) != 0) return 3;
+    if (opened.st_dev != expected.st_dev || opened.st_ino != expected.st_ino) return 4;
+    return 0;
+  });
+  if (status == 77) GTEST_SKIP() << "no PID or network namespace can be made here";
+  EXPECT_EQ(status, 0) << "2: the open failed; 4: another namespace was opened";
+}
+
+TEST(CloseNamespace, HandleIsGoneAfterEveryClose) {
   Result<NamespaceHandle> ns = currentNamespace();
   ASSERT_TRUE(ns.ok());
   NamespaceHandle handle = ns.value;
   const NamespaceHandle stale = handle;
   ASSERT_FALSE(closeNamespace(handle));
+  EXPECT_EQ(handle, -1);
 
+  // A failed close gives its error and forgets the number all the same.
   handle = stale;  // the number of a descriptor that is closed now
   EXPECT_EQ(closeNamespace(handle).sys, EBADF);
-  EXPECT_EQ(handle, stale);
+  EXPECT_EQ(handle, -1);
 
   NamespaceHandle none = -1;
   EXPECT_EQ(closeNamespace(none).sys, EBADF);

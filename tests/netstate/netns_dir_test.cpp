@@ -11,12 +11,6 @@
 
 namespace {
 
-std::vector<std::string> names(const NamespaceEntries& entries) {
-  std::vector<std::string> all;
-  for (const std::string_view name : entries) all.emplace_back(name);
-  return all;
-}
-
 // A getdents64 stand-in: each call fills the buffer with the next chunk of
 // records; after the chunks it ends, or fails with failWith. The first
 // interrupted calls fail with EINTR.
@@ -48,7 +42,7 @@ struct FakeDir {
   }
 };
 
-Result<NamespaceEntries> drain(FakeDir dir) {
+Result<std::vector<std::string>> drain(FakeDir dir) {
   return drainEntries([&dir](std::span<std::uint8_t> into) { return dir.read(into); });
 }
 
@@ -66,6 +60,8 @@ TEST(DrainEntries, EndOrFailure) {
        {"ns1", "ns10", "ns2", "ns3"}, 0},
       {"already in order", {{{"a", "b", "c"}}}, {"a", "b", "c"}, 0},
       {"nearly reversed is sorted", {{{"c", "a", "b"}}}, {"a", "b", "c"}, 0},
+      {"bytes compare unsigned, a name before the longer names it begins",
+       {{{"\xc3\xa9t\xc3\xa9", "zz", "z", "\x7f"}}}, {"z", "zz", "\x7f", "\xc3\xa9t\xc3\xa9"}, 0},
       {"empty directory", {{{".", ".."}}}, {}, 0},
       {"a read that fails midway is no short list", {{{"a", "b"}}, EIO}, {}, EIO},
       {"failing at once", {{}, EACCES}, {}, EACCES},
@@ -74,7 +70,7 @@ TEST(DrainEntries, EndOrFailure) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     auto entries = drain(c.dir);
-    EXPECT_EQ(names(entries.value), c.want);
+    EXPECT_EQ(entries.value, c.want);
     EXPECT_EQ(entries.error.sys, c.sys);
   }
 }
@@ -104,41 +100,6 @@ TEST(DrainEntries, RecordsThatDoNotFitAreRefused) {
     EXPECT_EQ(entries.error.sys, EINVAL);
     EXPECT_TRUE(entries.value.empty());
   }
-}
-
-// Each listing owns its storage: a read while another listing is alive
-// leaves that listing's names as they were, and a read after a listing was
-// dropped puts its names where that listing's were, even when it needs far
-// less room (where a fresh allocation would land elsewhere).
-TEST(DrainEntries, ListingsOwnTheirStorageAndReuseIt) {
-  std::vector<std::string> crowded;
-  for (int i = 0; i < 300; ++i) crowded.push_back("container-" + std::to_string(i));
-  const char* where = nullptr;
-  {
-    auto first = drain({{crowded}});
-    ASSERT_TRUE(first.ok());
-    ASSERT_EQ(first.value.size(), crowded.size());
-    where = first.value[0].data();  // the first name read, which goes first into the bytes
-  }
-  auto second = drain({{{"ns3", "ns2", "ns1"}}});
-  ASSERT_TRUE(second.ok());
-  EXPECT_EQ(second.value[2].data(), where) << "the storage of the dropped listing is not reused";
-
-  const std::string_view kept = second.value[2];
-  {
-    auto third = drain({{{"blue", "green", "red", "a-much-longer-name-than-those-before"}}});
-    ASSERT_TRUE(third.ok());
-    EXPECT_EQ(names(third.value), (std::vector<std::string>{"a-much-longer-name-than-those-before", "blue", "green", "red"}));
-    EXPECT_EQ(names(second.value), (std::vector<std::string>{"ns1", "ns2", "ns3"}));
-    // A failed read gives no names and takes nothing from the listings alive.
-    auto failed = drain({{{"x", "y"}}, EIO});
-    EXPECT_EQ(failed.error.sys, EIO);
-    EXPECT_TRUE(failed.value.empty());
-  }
-  auto fourth = drain({{{"z"}}});
-  EXPECT_EQ(names(fourth.value), std::vector<std::string>{"z"});
-  EXPECT_EQ(names(second.value), (std::vector<std::string>{"ns1", "ns2", "ns3"}));
-  EXPECT_EQ(second.value[2].data(), kept.data());
 }
 
 }  // namespace

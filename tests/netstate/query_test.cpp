@@ -17,7 +17,7 @@
 #include "netparse/nsid.h"
 #include "netparse/requests.h"
 #include "netstate/exchange.h"
-#include "netstate/kernel.h"
+#include "netstate/system_kernel.h"
 
 using namespace nlb;
 
@@ -70,7 +70,7 @@ TEST(Query, InterruptedDumpIsMadeAgain) {
   FakeExchange twice({{{link(1, "lo"), link(2, "old")}, kInterrupted},
                     {{link(1, "lo")}, kInterrupted},
                     {{link(1, "lo"), link(3, "new")}, kWhole}});
-  auto links = SystemKernel(twice).listLinks();
+  auto links = SystemQueries(twice).listLinks();
   EXPECT_TRUE(links.ok());
   EXPECT_EQ(names(links.value), (std::vector<std::string>{"lo", "new"}));
   EXPECT_EQ(twice.calls(), 3);
@@ -78,7 +78,7 @@ TEST(Query, InterruptedDumpIsMadeAgain) {
   std::vector<Attempt> always(4, Attempt{{link(1, "lo")}, kInterrupted});
   always.back().payloads.push_back(link(2, "eth0"));
   FakeExchange four(always);
-  links = SystemKernel(four).listLinks();
+  links = SystemQueries(four).listLinks();
   EXPECT_EQ(four.calls(), kDumpAttempts);
   EXPECT_TRUE(isInterrupted(links.error));
   EXPECT_EQ(names(links.value), (std::vector<std::string>{"lo", "eth0"}));  // the last attempt's
@@ -86,27 +86,26 @@ TEST(Query, InterruptedDumpIsMadeAgain) {
 
 TEST(Query, EveryDumpRepeatsAndKeepsTheLastAttemptAfterFourInterruptions) {
   FakeExchange addrsThenWhole({{{address(2, 1)}, kInterrupted}, {{address(2, 2), address(3, 9)}, kWhole}});
-  LinkInfo eth;
-  eth.index = 2;
-  auto addrs = SystemKernel(addrsThenWhole).listAddrs(eth);
+  auto addrs = SystemQueries(addrsThenWhole).listAddrs();
   ASSERT_TRUE(addrs.ok());
-  ASSERT_EQ(addrs.value.size(), 1U);
-  EXPECT_EQ(addrs.value[0].address[3], 2);
+  ASSERT_EQ(addrs.value.of(2).size(), 1U);
+  EXPECT_EQ(addrs.value.of(2)[0].addr.address[3], 2);
+  EXPECT_EQ(addrs.value.of(3).size(), 1U);
 
   FakeExchange addrsAlways(std::vector<Attempt>(4, Attempt{{address(2, 1)}, kInterrupted}));
-  addrs = SystemKernel(addrsAlways).listAddrs(eth);
+  addrs = SystemQueries(addrsAlways).listAddrs();
   EXPECT_EQ(addrsAlways.calls(), kDumpAttempts);
   EXPECT_TRUE(isInterrupted(addrs.error));
-  EXPECT_EQ(addrs.value.size(), 1U);
+  EXPECT_EQ(addrs.value.of(2).size(), 1U);
 
   FakeExchange routesThenWhole({{{route(1)}, kInterrupted}, {{route(2)}, kWhole}});
-  auto routes = SystemKernel(routesThenWhole).listRoutes();
+  auto routes = SystemQueries(routesThenWhole).listRoutes();
   ASSERT_TRUE(routes.ok());
   ASSERT_EQ(routes.value.size(), 1U);
   EXPECT_EQ(routes.value[0].dst[2], 2);
 
   FakeExchange routesAlways(std::vector<Attempt>(4, Attempt{{route(1)}, kInterrupted}));
-  routes = SystemKernel(routesAlways).listRoutes();
+  routes = SystemQueries(routesAlways).listRoutes();
   EXPECT_EQ(routesAlways.calls(), kDumpAttempts);
   EXPECT_TRUE(isInterrupted(routes.error));
   EXPECT_EQ(routes.value.size(), 1U);
@@ -114,36 +113,36 @@ TEST(Query, EveryDumpRepeatsAndKeepsTheLastAttemptAfterFourInterruptions) {
 
 TEST(Query, LookupsAreNotRepeatedForAnInterruption) {
   FakeExchange once({{{link(3, "eth0")}, kInterrupted}, {{link(3, "eth0")}, kWhole}});
-  EXPECT_TRUE(isInterrupted(SystemKernel(once).linkByIndex(3).error));
+  EXPECT_TRUE(isInterrupted(SystemQueries(once).linkByIndex(3).error));
   EXPECT_EQ(once.calls(), 1);
 
   FakeExchange nsid({{{}, kInterrupted}});
-  EXPECT_TRUE(isInterrupted(SystemKernel(nsid).namespaceIdOf(5).error));
+  EXPECT_TRUE(isInterrupted(SystemQueries(nsid).namespaceIdOf(5).error));
   EXPECT_EQ(nsid.calls(), 1);
 }
 
 TEST(Query, AnswerLostToATooLargeDatagramIsAskedForAgain) {
   // The records of the lost answer are dropped: nothing is listed twice.
   FakeExchange grows({{{link(1, "lo")}, kTooLarge}, {{link(1, "lo"), link(2, "big0")}, kWhole}});
-  auto links = SystemKernel(grows).listLinks();
+  auto links = SystemQueries(grows).listLinks();
   EXPECT_TRUE(links.ok());
   EXPECT_EQ(names(links.value), (std::vector<std::string>{"lo", "big0"}));
 
   FakeExchange lookup({{{}, kTooLarge}, {{link(2, "big0")}, kWhole}});
-  auto one = SystemKernel(lookup).linkByIndex(2);
+  auto one = SystemQueries(lookup).linkByIndex(2);
   EXPECT_TRUE(one.ok());
   EXPECT_EQ(one.value.name, "big0");
 
   // The state may keep growing; after a few tries the loss is the answer.
   FakeExchange never(std::vector<Attempt>(1 + kRegrowAttempts, Attempt{{link(1, "lo")}, kTooLarge}));
-  links = SystemKernel(never).listLinks();
+  links = SystemQueries(never).listLinks();
   EXPECT_EQ(never.calls(), 1 + kRegrowAttempts);
   EXPECT_EQ(links.error.sys, EINVAL);
   EXPECT_TRUE(links.value.empty());
 
   // A loss and an interruption are counted apart.
   FakeExchange both({{{}, kTooLarge}, {{link(1, "lo")}, kInterrupted}, {{link(1, "lo")}, kWhole}});
-  EXPECT_TRUE(SystemKernel(both).listLinks().ok());
+  EXPECT_TRUE(SystemQueries(both).listLinks().ok());
   EXPECT_EQ(both.calls(), 3);
 }
 
@@ -166,7 +165,7 @@ TEST(Query, LinkLookupWantsExactlyOneLink) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     FakeExchange once({c.answer});
-    auto r = SystemKernel(once).linkByIndex(3);
+    auto r = SystemQueries(once).linkByIndex(3);
     EXPECT_EQ(r.error.sys, c.sys);
     EXPECT_EQ(r.value.name, c.name);
   }
@@ -192,6 +191,9 @@ TEST(NamespaceId, DecodesTheIdOrFails) {
        0},
       {"no NETNSA_NSID", nsidMessage({attr(NETNSA_CURRENT_NSID, i32(9))}), EINVAL, 0},
       {"NETNSA_NSID too short", nsidMessage({attr(NETNSA_NSID, {1, 0})}), EINVAL, 0},
+      {"a short NETNSA_NSID fails, whatever follows",
+       nsidMessage({attr(NETNSA_NSID, {1, 0}), attr(NETNSA_NSID, i32(3))}), EINVAL, 0},
+      {"a longer NETNSA_NSID gives its first 4 bytes", nsidMessage({attr(NETNSA_NSID, cat({i32(4), i32(-1)}))}), 0, 4},
       {"header cut short", V{AF_UNSPEC, 0}, EINVAL, 0},
       {"torn attribute", cut(nsidMessage({attr(NETNSA_NSID, i32(3))}), 1), EINVAL, 0},
   };
@@ -205,42 +207,38 @@ TEST(NamespaceId, DecodesTheIdOrFails) {
   }
 
   FakeExchange none({{{}, kWhole}});
-  EXPECT_EQ(SystemKernel(none).namespaceIdOf(5).error.sys, ENODATA);
+  EXPECT_EQ(SystemQueries(none).namespaceIdOf(5).error.sys, ENODATA);
   FakeExchange two({{{nsidMessage({attr(NETNSA_NSID, i32(1))}), nsidMessage({attr(NETNSA_NSID, i32(2))})}, kWhole}});
-  EXPECT_EQ(SystemKernel(two).namespaceIdOf(5).error.sys, EINVAL);
+  EXPECT_EQ(SystemQueries(two).namespaceIdOf(5).error.sys, EINVAL);
   FakeExchange refused({{{}, {sysError(EINVAL)}}});
-  EXPECT_EQ(SystemKernel(refused).namespaceIdOf(5).error.sys, EINVAL);
+  EXPECT_EQ(SystemQueries(refused).namespaceIdOf(5).error.sys, EINVAL);
 }
 
 // On the real kernel of the namespace the tests run in (no privilege needed):
-// a sink that makes a query of its own must not change the datagram it is
-// reading, since every exchange receives into a buffer of its own.
-TEST(KernelExchange, PayloadSinkMayStartAnExchange) {
+// one socket serves a namespace's queries one after another, each reading
+// only its own answer, whatever the one before it ended with.
+TEST(KernelExchange, OneSocketServesEveryQueryOfANamespace) {
   SystemKernel kernel;
-  auto probe = kernel.listLinks();
-  if (!probe.ok()) GTEST_SKIP() << "no rtnetlink here";
-
-  Request request = linkDumpRequest();
-  int payloads = 0;
-  bool unchanged = true;
-  Exchanged e = rtnetlinkExchange(request.bytes(), [&](Bytes payload) {
-    const V before(payload.begin(), payload.end());
-    auto inner = kernel.listLinks();
-    EXPECT_TRUE(inner.ok());
-    unchanged = unchanged && V(payload.begin(), payload.end()) == before;
-    ++payloads;
-  });
-  EXPECT_FALSE(e.error);
-  EXPECT_GT(payloads, 0);
-  EXPECT_TRUE(unchanged) << "the nested exchange overwrote the outer answer";
-
-  EXPECT_EQ(kernel.namespaceIdOf(-1).error.sys, EBADF);
+  auto connection = kernel.connect();
+  if (!connection.ok()) GTEST_SKIP() << "no rtnetlink here";
+  Queries& q = *connection.value;
+  auto links = q.listLinks();
+  ASSERT_TRUE(links.ok()) << errorText(links.error);
+  ASSERT_FALSE(links.value.empty());
+  const auto lo = static_cast<std::uint32_t>(links.value.front().index);
+  EXPECT_EQ(q.linkByIndex(0x7ffffff0).error, kernelError(ENODEV));
+  EXPECT_EQ(q.linkByIndex(lo).value.index, links.value.front().index);
+  EXPECT_EQ(q.namespaceIdOf(-1).error.sys, EBADF);
+  EXPECT_TRUE(q.listAddrs().ok());
+  EXPECT_TRUE(q.listRoutes().ok());
+  EXPECT_EQ(q.linkByIndex(lo).value.name, links.value.front().name);
+  EXPECT_TRUE(q.listLinks().ok());
 }
 
 // A request the kernel does not answer (no NLM_F_REQUEST: the kernel drops
 // it silently) leaves the receive waiting until its deadline, then EAGAIN.
 TEST(KernelExchange, ReceiveThatWouldBlockWaitsForItsDeadline) {
-  if (!SystemKernel().listLinks().ok()) GTEST_SKIP() << "no rtnetlink here";
+  if (!SystemKernel().connect().ok()) GTEST_SKIP() << "no rtnetlink here";
   Request request = linkDumpRequest();
   nlmsghdr header{};
   std::memcpy(&header, request.bytes().data(), sizeof header);
@@ -271,12 +269,11 @@ int openDescriptors() {
 // where netlink sockets are not available.
 TEST(KernelSmoke, ListsLoopbackAndLooksItUp) {
   const int before = openDescriptors();
-  SystemKernel kernel;
+  {
+  auto connection = SystemKernel().connect();
+  if (!connection.ok()) GTEST_SKIP() << "no rtnetlink here";
+  Queries& kernel = *connection.value;
   Result<std::vector<LinkInfo>> links = kernel.listLinks();
-  if (links.error.sys == EAFNOSUPPORT || links.error.sys == EPERM ||
-      links.error.sys == EACCES) {
-    GTEST_SKIP() << "no rtnetlink here";
-  }
   ASSERT_TRUE(links.ok()) << errorText(links.error);
   auto lo = std::find_if(links.value.begin(), links.value.end(),
                          [](const LinkInfo& l) { return l.name == "lo"; });
@@ -291,6 +288,7 @@ TEST(KernelSmoke, ListsLoopbackAndLooksItUp) {
 
   EXPECT_TRUE(kernel.linkByIndex(0).error);
   EXPECT_EQ(kernel.linkByIndex(0x7ffffff0).error.sys, ENODEV);
+  }
   EXPECT_EQ(openDescriptors(), before) << "a socket was left open";
 }
 

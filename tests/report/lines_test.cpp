@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <map>
+#include <optional>
+#include <string_view>
 
 #include "terminal/output.h"
 
@@ -11,20 +13,12 @@ namespace {
 
 using A4 = std::array<std::uint8_t, 4>;
 
-// Stands in for the kernel's link lookup: index -> name, anything else ENODEV.
+// Stands in for the namespace's links: index -> name, anything else none.
 struct FakeLinks {
   std::map<std::uint32_t, std::string> names;
-  int calls = 0;
-  Result<LinkInfo> operator()(std::uint32_t index) {
-    ++calls;
-    Result<LinkInfo> r;
-    if (auto it = names.find(index); it != names.end()) {
-      r.value.index = static_cast<std::int32_t>(index);
-      r.value.name = it->second;
-    } else {
-      r.error = sysError(ENODEV);
-    }
-    return r;
+  std::optional<std::string_view> operator()(std::uint32_t index) const {
+    if (auto it = names.find(index); it != names.end()) return it->second;
+    return std::nullopt;
   }
 };
 
@@ -55,18 +49,7 @@ TEST(DescribeRoute, LinesOfTheRouteSection) {
     SCOPED_TRACE(c.expected);
     FakeLinks links{{{2, "eth0"}}};
     EXPECT_EQ(line(describeRoute(c.route, links, false)), c.expected);
-    EXPECT_EQ(links.calls, 1);  // index 0 and unknown indices are asked too
   }
-}
-
-TEST(DescribeRoute, EveryRouteMakesItsOwnLookup) {
-  FakeLinks links{{{2, "eth0"}}};
-  RouteInfo a{{10, 0, 0, 0}, 8, std::nullopt, std::nullopt, 2};
-  RouteInfo b{{10, 1, 0, 0}, 16, std::nullopt, std::nullopt, 2};
-  EXPECT_EQ(describeRoute(a, links, false).dev, "dev eth0");
-  links.names.clear();  // the link vanished between the two lines
-  EXPECT_EQ(describeRoute(b, links, false).dev, "");
-  EXPECT_EQ(links.calls, 2);
 }
 
 TEST(DescribeRoute, DeviceNameIsMadeSafeOnATerminal) {

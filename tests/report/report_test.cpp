@@ -8,11 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "report/fake_kernel.h"
 #include "report/interfaces.h"
 #include "report/outcome.h"
 #include "report/routes.h"
+#include "report/snapshot.h"
 #include "report/veth.h"
-#include "report/fake_kernel.h"
 #include "terminal/output.h"
 
 namespace {
@@ -28,162 +29,214 @@ Told told(const Outcome& outcome) {
   std::string sink;
   std::string err;
   Output out(sink, false);
-  Output errOut(err, false);
-  const int status = outcome.finish(out, errOut);
+  const int status = outcome.finish(out, [&err](std::string_view piece) { err += piece; });
   return {status, err};
 }
 
-TEST(ReportVethPeer, Search) {
+// The search for links as the run makes it: the start namespace's
+// connection, the search over it, then each link's lines.
+std::string searchFor(fake::Kernel& kernel, const std::vector<LinkInfo>& links, Outcome& outcome) {
+  PartnerSearch search(kernel, kOrigNS);
+  std::vector<const LinkInfo*> veths;
+  for (const LinkInfo& l : links) veths.push_back(&l);
+  {
+    auto start = kernel.connect();
+    EXPECT_TRUE(start.ok());
+    search.search(start.value, veths, outcome);
+  }
+  std::string written;
+  Output out(written, /*terminal=*/false);
+  for (const LinkInfo& l : links) search.report(out, outcome, l);
+  out.flush();
+  return written;
+}
+
+// The log lines that begin with one of prefixes.
+std::vector<std::string> only(const std::vector<std::string>& log, std::initializer_list<const char*> prefixes) {
+  std::vector<std::string> kept;
+  for (const std::string& line : log) {
+    if (std::any_of(prefixes.begin(), prefixes.end(), [&](const char* p) { return line.rfind(p, 0) == 0; })) {
+      kept.push_back(line);
+    }
+  }
+  return kept;
+}
+
+TEST(PartnerSearch, FindsThePartnerByItsNamespaceId) {
   struct Case {
     const char* why;
     std::map<std::string, Namespace> named;
-    Error dirError;
+    LinkInfo link;
     std::string want;
-    std::vector<std::string> log;
-    std::string err = "";  // standard error at the end of the run; status 1 when not empty
+    std::vector<std::string> entered;  // the namespaces entered, in order
+    std::string err = "";              // standard error at the end of the run
+    int status = 0;
   };
   Namespace empty;
   empty.links = {link(1, "lo")};
-  Namespace unenterable = blue();
-  unenterable.enterError = sysError(EINVAL);
+  empty.id = 3;
+  Namespace unassigned;  // the start namespace has given it no id
+  unassigned.links = {link(1, "lo")};
+  Namespace noNamespace;
+  noNamespace.notNamespace = true;
   Namespace unopenable = blue();
   unopenable.openError = sysError(ELOOP);
-  Namespace failingLinks = blue();
-  failingLinks.linksError = sysError(EINVAL);
-  Namespace noRoutes = blue();
-  noRoutes.routes.clear();
-  Namespace failingRoutes = blue();
-  failingRoutes.routesError = sysError(EAGAIN);
-  // A pair nested between two other namespaces whose inner end carries the
-  // start link's index as its parent index.
-  Namespace nested;
-  nested.links = {link(1, "lo"), veth(2, "nest0", 7, 4)};
-  Namespace nestedBesideOne = nested;  // the start namespace has id 0 here
-  nestedBesideOne.links.push_back(veth(3, "eth9", 8, 0));
-  nestedBesideOne.startId = {0, {}};
-  Namespace sameIndexInside;  // both ends of x0/x1 live in this namespace
-  sameIndexInside.links = {link(1, "lo"), veth(7, "x1", 2), veth(2, "x0", 7)};
-  Namespace nestedUnsure = nested;  // the kernel cannot tell
-  nestedUnsure.startId = {0, kernelError(EOPNOTSUPP)};
-  Namespace self;  // the start namespace's own file, holding vethB
+  Namespace unaskable = blue();
+  unaskable.idError = sysError(EMFILE);
+  Namespace locked = blue();
+  locked.enterError = sysError(EPERM);
+  Namespace reused = blue();  // eth0 is gone and another link took its index
+  reused.links = {link(1, "lo"), link(2, "new0", true)};
+  Namespace self;  // the start namespace's own file, holding vethB beside the link
   self.links = {link(1, "lo"), veth(5, "vethB", 7)};
   self.isStart = true;
+  const LinkInfo beside = veth(7, "veth0", 5);  // no id: the partner lives beside it
+  const std::string selfFound =
+      "   Veth interface\n   Peer in namespace: 0self as vethB\n   Interfaces in namespace: 0self\n"
+      "     lo DOWN\n     vethB UP\n";
+  const std::string notFound = "   Veth interface\n" + kNotFound;
 
   const Case cases[] = {
-      {"directory missing", {}, sysError(ENOENT), "   Veth interface\n   Could not scan netns dir\n" + kNotFound, {"scan"}},
-      {"empty directory", {}, Error{}, "   Veth interface\n" + kNotFound, {"scan"}},
-      {"partner in the second entry: the first is entered and left silently",
-       {{"a-empty", empty}, {"blue", blue()}},
-       Error{},
-       kBlueFound,
-       {"scan", "open a-empty", "enter a-empty", "back", "open blue", "enter blue", "nsid", "back"}},
-      {"the scan stops at the first namespace holding the partner",
-       {{"blue", blue()}, {"zz", blue()}},
-       Error{},
-       kBlueFound,
-       {"scan", "open blue", "enter blue", "nsid", "back"}},
-      {"entries that cannot be opened or entered are skipped",
-       {{"a-closed", unopenable}, {"a-locked", unenterable}, {"blue", blue()}},
-       Error{},
-       kBlueFound,
-       {"scan", "open a-locked", "open blue", "enter blue", "nsid", "back"}},
-      {"an inner link listing that fails skips the namespace, and the report is not whole",
-       {{"a-broken", failingLinks}, {"blue", blue()}},
-       Error{},
-       kBlueFound,
-       {"scan", "open a-broken", "enter a-broken", "back", "open blue", "enter blue", "nsid", "back"},
-       "lsnet: incomplete report: links in namespace a-broken: invalid argument\n"},
-      {"a namespace without routes has no route header",
-       {{"blue", noRoutes}},
-       Error{},
-       "   Veth interface\n   Peer in namespace: blue as eth0\n      10.0.0.2/24\n"
-       "   Interfaces in namespace: blue\n     lo DOWN\n     eth0 UP\n        10.0.0.2/24\n",
-       {"scan", "open blue", "enter blue", "nsid", "back"}},
-      {"a failed route listing counts as none",
-       {{"blue", failingRoutes}},
-       Error{},
-       "   Veth interface\n   Peer in namespace: blue as eth0\n      10.0.0.2/24\n"
-       "   Interfaces in namespace: blue\n     lo DOWN\n     eth0 UP\n        10.0.0.2/24\n",
-       {"scan", "open blue", "enter blue", "nsid", "back"},
-       "lsnet: incomplete report: routes in namespace blue: resource temporarily unavailable\n"},
-      {"same index, parent in another namespace the start has no id in",
-       {{"aaa", nested}, {"blue", blue()}},
-       Error{},
-       kBlueFound,
-       {"scan", "open aaa", "enter aaa", "nsid", "back", "open blue", "enter blue", "nsid", "back"}},
-      {"same index, parent in a namespace other than the start's id",
-       {{"aaa", nestedBesideOne}, {"blue", blue()}},
-       Error{},
-       kBlueFound,
-       {"scan", "open aaa", "enter aaa", "nsid", "back", "open blue", "enter blue", "nsid", "back"}},
-      {"same index, parent beside the candidate in a namespace that is not the start",
-       {{"decoy", sameIndexInside}, {"real", blue()}},
-       Error{},
-       "   Veth interface\n   Peer in namespace: real as eth0\n      10.0.0.2/24\n"
-       "   Interfaces in namespace: real\n     lo DOWN\n     eth0 UP\n        10.0.0.2/24\n"
-       "   Routes in namespace: real\n     10.0.0.0/24  dev eth0 src 10.0.0.2\n",
-       {"scan", "open decoy", "enter decoy", "back", "open real", "enter real", "nsid", "back"}},
-      {"where the kernel cannot tell, the index decides",
-       {{"aaa", nestedUnsure}, {"blue", blue()}},
-       Error{},
-       "   Veth interface\n   Peer in namespace: aaa as nest0\n   Interfaces in namespace: aaa\n"
-       "     lo DOWN\n     nest0 UP\n",
-       {"scan", "open aaa", "enter aaa", "nsid", "back"}},
-      {"the start namespace under a name holds the partner beside the link",
-       {{"0self", self}},
-       Error{},
-       "   Veth interface\n   Peer in namespace: 0self as vethB\n   Interfaces in namespace: 0self\n"
-       "     lo DOWN\n     vethB UP\n",
-       {"scan", "open 0self", "enter 0self", "back"}},
+      {"the partner in the first entry", {{"blue", blue()}, {"green", empty}}, veth0(), kBlueFound, {"enter blue"}},
+      {"the partner in a middle entry: the others are only named",
+       {{"a", empty}, {"blue", blue()}, {"c", unassigned}}, veth0(), kBlueFound, {"enter blue"}},
+      {"no entry holds the partner: nothing is entered", {{"a", empty}, {"c", unassigned}}, veth0(), notFound, {}},
+      {"two entries name one namespace: the first wins", {{"a-alias", blue()}, {"blue", blue()}}, veth0(),
+       blueFound("a-alias"), {"enter a-alias"}},
+      {"no id on the link and an entry that is the start namespace", {{"0self", self}, {"blue", blue()}}, beside,
+       selfFound, {"enter 0self"}},
+      {"no id on the link and no entry that is the start namespace", {{"blue", blue()}}, beside, notFound, {}},
+      {"entries that are no namespace or cannot be opened are passed over",
+       {{"a-file", noNamespace}, {"a-loop", unopenable}, {"blue", blue()}}, veth0(), kBlueFound, {"enter blue"}},
+      {"an entry whose id cannot be asked, and no other holds the partner", {{"blue", unaskable}}, veth0(), notFound,
+       {}, "lsnet: incomplete report: partner of veth0: namespace blue: too many open files\n", 1},
+      {"an entry whose id cannot be asked before the partner's", {{"a", unaskable}, {"blue", blue()}}, veth0(),
+       kBlueFound, {"enter blue"}, "lsnet: incomplete report: partner of veth0: namespace a: too many open files\n",
+       1},
+      {"the partner's namespace may not be entered", {{"blue", locked}}, veth0(), notFound, {"enter blue"},
+       "lsnet: not every named namespace could be searched for veth partners: that needs root (CAP_SYS_ADMIN)\n"},
+      {"a link made in the partner's place since the dump", {{"blue", reused}}, veth0(), notFound, {"enter blue"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
     fake::Kernel kernel;
     kernel.named = c.named;
-    kernel.dirError = c.dirError;
-    std::string written;
     Outcome outcome;
-    {
-      Output out(written, /*terminal=*/false);
-      reportVethPeer(out, kernel, outcome, veth(7, "veth0", 2), kOrigNS);
-    }
-    EXPECT_EQ(written, c.want);
-    EXPECT_EQ(kernel.log, c.log);
+    EXPECT_EQ(searchFor(kernel, {c.link}, outcome), c.want);
+    EXPECT_EQ(only(kernel.log, {"enter "}), c.entered);
+    EXPECT_EQ(kernel.count("scan"), 1);
+    for (const auto& [name, ns] : c.named) EXPECT_LE(kernel.count("open " + name), 1) << name;
     EXPECT_TRUE(kernel.settled());
     const Told t = told(outcome);
     EXPECT_EQ(t.err, c.err);
-    EXPECT_EQ(t.status, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(t.status, c.status);
   }
 }
 
-TEST(ReportInterfaces, EveryVethLinkScansAgainAndNamesAreSafeOnATerminal) {
+// The index alone does not make the partner: it is counted in the namespace
+// where the parent lives. The partner's namespace is asked once what id it
+// gives the start namespace, and only where the candidate's parent lives in
+// another namespace than its own.
+TEST(PartnerSearch, ThePartnersParentMustBeTheStartLink) {
+  struct Case {
+    const char* why;
+    Namespace ns;
+    bool found;
+    std::string err;
+  };
+  Namespace nested = blue();  // eth0's parent lives in the namespace blue calls 4
+  nested.links[1].parentNamespaceId = 4;
+  Namespace startUnknown = blue();  // blue has given the start namespace no id
+  startUnknown.startId = {kNoNamespaceId, {}};
+  Namespace unsure = blue();  // the kernel cannot tell
+  unsure.startId = {0, kernelError(EOPNOTSUPP)};
+  Namespace unasked = blue();  // the question could not be asked
+  unasked.startId = {0, sysError(EMFILE)};
+  Namespace beside = blue();  // eth0's parent beside it, in blue
+  beside.links[1].parentNamespaceId.reset();
+  Namespace notVeth = blue();
+  notVeth.links[1].kind = "ifb";
+  const Case cases[] = {
+      {"the parent in the start namespace", blue(), true, ""},
+      {"the parent in another namespace", nested, false, ""},
+      {"the start namespace has no id in it", startUnknown, false, ""},
+      {"the kernel cannot tell: the index decides", unsure, true, ""},
+      {"the question could not be asked: the index decides, and the report is not whole", unasked, true,
+       "lsnet: incomplete report: partner of veth0: namespace blue: too many open files\n"},
+      {"the parent beside it in a namespace that is not the start", beside, false, ""},
+      {"not a veth", notVeth, false, ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fake::Kernel kernel;
+    kernel.named = {{"blue", c.ns}};
+    Outcome outcome;
+    EXPECT_EQ(searchFor(kernel, {veth0()}, outcome), c.found ? kBlueFound : "   Veth interface\n" + kNotFound);
+    EXPECT_EQ(kernel.count("startid"), c.ns.links[1].isVeth() && c.ns.links[1].parentNamespaceId ? 1 : 0);
+    EXPECT_EQ(told(outcome).err, c.err);
+  }
+}
+
+// Each namespace is read once: one visit for the partners it holds,
+// whatever the number of links searched for.
+TEST(PartnerSearch, OneVisitPerNamespaceOneDumpOfEachKind) {
+  fake::Kernel kernel;
+  Namespace both = blue();
+  both.links.push_back(veth(3, "eth1", 8, 0));
+  both.addrs[3] = {addr(10, 0, 1, 2, 24)};
+  Namespace green = blue();
+  green.id = 6;
+  kernel.named = {{"blue", both}, {"green", green}, {"red", Namespace{}}};
+  Outcome outcome;
+  const std::string written =
+      searchFor(kernel, {veth0(), veth(8, "veth1", 3, 5), veth(9, "veth2", 2, 6), veth(10, "veth3", 2, 7)}, outcome);
+  EXPECT_EQ(only(kernel.log, {"enter ", "links ", "addrs ", "routes ", "lookup "}),
+            (std::vector<std::string>{"enter blue", "links blue", "addrs blue", "routes blue", "enter green",
+                                      "links green"}));
+  // green's link at veth2's partner index is eth0, whose parent is veth0,
+  // not veth2: green holds no partner and is read no further.
+  EXPECT_EQ(kernel.count("probe"), 1);
+  EXPECT_NE(written.find("Peer in namespace: blue as eth1"), std::string::npos);
+  EXPECT_TRUE(kernel.settled());
+}
+
+TEST(ReportInterfaces, AddressesFromOneDumpAndNamesSafeOnATerminal) {
   fake::Kernel kernel;
   kernel.named = {{"blue", blue()}};
-  kernel.start.links = {link(1, "lo", true), veth(7, "veth0", 2), veth(8, "v\x1b" "1", 3)};
+  kernel.start.links = {link(1, "lo", true), veth0(), veth(8, "v\x1b" "1", 3, 9)};
   kernel.start.links[0].mtu = 65536;
   kernel.start.links[1].hardwareAddress = {2, 0, 0, 0, 0, 0x41};
   kernel.start.links[1].mtu = 1500;
   kernel.start.addrs[1] = {addr(127, 0, 0, 1, 8)};
-  std::string written;
-  {
-    Output out(written, /*terminal=*/true);
+  kernel.start.addrs[8] = {addr(10, 9, 0, 2, 16), addr(10, 9, 0, 1, 16)};
+  const auto report = [&kernel](const std::unordered_set<std::string>& filter, bool terminal) {
+    std::string written;
+    Output out(written, terminal);
     Outcome outcome;
-    reportInterfaces(out, kernel, outcome, kernel.start.links, {}, kOrigNS);
-  }
-  EXPECT_EQ(written,
+    Snapshot start;
+    auto connection = kernel.connect();
+    start.readLinks(*connection.value);
+    start.readAddrs(*connection.value);
+    PartnerSearch search(kernel, kOrigNS);
+    std::vector<const LinkInfo*> veths;
+    for (const LinkInfo& l : start.links.value) {
+      if (l.isVeth() && (filter.empty() || filter.contains(l.name))) veths.push_back(&l);
+    }
+    search.search(connection.value, veths, outcome);
+    connection.value.reset();
+    reportInterfaces(out, outcome, start, filter, search);
+    out.flush();
+    return written;
+  };
+  EXPECT_EQ(report({}, /*terminal=*/true),
             "lo   65536 UP\n   127.0.0.1/8\n\n"
             "veth0  02:00:00:00:00:41 1500 UP\n" + kBlueFound + "\n"
-            "v?1   0 UP\n   Veth interface\n" + kNotFound + "\n");
-  EXPECT_EQ(std::count(kernel.log.begin(), kernel.log.end(), "scan"), 2);
+            "v?1   0 UP\n   10.9.0.2/16\n   10.9.0.1/16\n   Veth interface\n" + kNotFound + "\n");
+  EXPECT_EQ(kernel.count("addrs start"), 1);
+  EXPECT_EQ(kernel.count("scan"), 1);
 
   // The filter picks blocks by exact name, in the kernel's order.
-  written.clear();
-  {
-    Output out(written, false);
-    Outcome outcome;
-    reportInterfaces(out, kernel, outcome, kernel.start.links, {"lo", "veth"}, kOrigNS);
-  }
-  EXPECT_EQ(written, "lo   65536 UP\n   127.0.0.1/8\n\n");
+  EXPECT_EQ(report({"lo", "veth"}, false), "lo   65536 UP\n   127.0.0.1/8\n\n");
 }
 
 // A veth block with its partner found, coloured. Each depth's sequences:
@@ -207,7 +260,7 @@ TEST(ReportInterfaces, ColouredVethBlockByteForByte) {
     SCOPED_TRACE(static_cast<int>(c.depth));
     fake::Kernel kernel;
     kernel.named = {{"blue", blue()}};
-    kernel.start.links = {veth(7, "veth0", 2)};
+    kernel.start.links = {veth0()};
     kernel.start.links[0].hardwareAddress = {2, 0, 0, 0, 0, 0x41};
     kernel.start.links[0].mtu = 1500;
     kernel.start.addrs[7] = {addr(10, 0, 0, 1, 24)};
@@ -215,7 +268,14 @@ TEST(ReportInterfaces, ColouredVethBlockByteForByte) {
     {
       Output out(written, /*terminal=*/true, c.depth);
       Outcome outcome;
-      reportInterfaces(out, kernel, outcome, kernel.start.links, {}, kOrigNS);
+      Snapshot start;
+      auto connection = kernel.connect();
+      start.readLinks(*connection.value);
+      start.readAddrs(*connection.value);
+      PartnerSearch search(kernel, kOrigNS);
+      search.search(connection.value, {&start.links.value[0]}, outcome);
+      connection.value.reset();
+      reportInterfaces(out, outcome, start, {}, search);
     }
     EXPECT_EQ(written,
               c.header + "veth0" + end + " " + faint + " 02:00:00:00:00:41" + end + faint + " 1500" + end + " " +
@@ -234,26 +294,43 @@ TEST(ReportInterfaces, ColouredVethBlockByteForByte) {
   }
 }
 
-TEST(ReportMainRoutes, HeaderEvenWhenTheListingFails) {
-  Outcome outcome;
+// A route's device comes from the link dump; only an index the dump does
+// not hold is looked up, once whatever the number of its routes, and index
+// 0 is the empty device without a question.
+TEST(ReportMainRoutes, DevicesFromTheDumpAndLookupsOnlyForTheRest) {
   fake::Kernel kernel;
   kernel.start.links = {link(2, "eth0")};
-  kernel.start.routes = {RouteInfo{{0, 0, 0, 0}, 0, std::array<std::uint8_t, 4>{192, 168, 1, 1}, std::nullopt, 2},
-                         RouteInfo{{10, 9, 0, 0}, 16, std::nullopt, std::nullopt, 0}};
-  std::string written;
-  {
+  kernel.start.madeSince[4] = link(4, "new0");
+  const std::optional<std::array<std::uint8_t, 4>> gw = std::array<std::uint8_t, 4>{192, 168, 1, 1};
+  kernel.start.routes = {RouteInfo{{0, 0, 0, 0}, 0, gw, std::nullopt, 2},
+                         RouteInfo{{10, 9, 0, 0}, 16, std::nullopt, std::nullopt, 0},
+                         RouteInfo{{10, 4, 0, 0}, 16, std::nullopt, std::nullopt, 4},
+                         RouteInfo{{10, 5, 0, 0}, 16, std::nullopt, std::nullopt, 4},
+                         RouteInfo{{10, 6, 0, 0}, 16, std::nullopt, std::nullopt, 6}};
+  const auto section = [&kernel](Outcome& outcome) {
+    Snapshot start;
+    {
+      auto connection = kernel.connect();
+      start.readLinks(*connection.value);
+      start.readRoutes(*connection.value);
+    }
+    std::string written;
     Output out(written, false);
-    reportMainRoutes(out, kernel, outcome);
-  }
-  EXPECT_EQ(written, "Routes in main namespace:\n  0.0.0.0/0 via 192.168.1.1 dev eth0 \n  10.9.0.0/16   \n\n");
+    reportMainRoutes(out, outcome, start);
+    out.flush();
+    return written;
+  };
+  Outcome outcome;
+  EXPECT_EQ(section(outcome),
+            "Routes in main namespace:\n  0.0.0.0/0 via 192.168.1.1 dev eth0 \n  10.9.0.0/16   \n"
+            "  10.4.0.0/16  dev new0 \n  10.5.0.0/16  dev new0 \n  10.6.0.0/16   \n\n");
+  EXPECT_EQ(only(kernel.log, {"lookup "}), (std::vector<std::string>{"lookup start 4", "lookup start 6"}));
+  EXPECT_EQ(told(outcome).status, 0);
 
   kernel.start.routesError = sysError(EAGAIN);
-  written.clear();
-  {
-    Output out(written, false);
-    reportMainRoutes(out, kernel, outcome);
-  }
-  EXPECT_EQ(written, "Routes in main namespace:\n\n");
+  Outcome failed;
+  EXPECT_EQ(section(failed), "Routes in main namespace:\n\n");
+  EXPECT_EQ(told(failed).err, "lsnet: incomplete report: routes in main namespace: resource temporarily unavailable\n");
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ using namespace fake;
 // over veth0 and a blackhole route, which has no output link.
 fake::Kernel host() {
   fake::Kernel k;
-  k.start.links = {link(1, "lo", true), veth(7, "veth0", 2)};
+  k.start.links = {link(1, "lo", true), veth0()};
   k.start.links[0].mtu = 65536;
   k.start.links[1].hardwareAddress = {2, 0, 0, 0, 0, 0x41};
   k.start.links[1].mtu = 1500;
@@ -50,15 +50,8 @@ struct Ran {
 
 Ran run(fake::Kernel& kernel, const std::unordered_set<std::string>& filter = {}) {
   Ran r;
-  std::string err;
-  {
-    Output out(r.out, false);
-    Output errOut(err, false);
-    Outcome outcome;
-    runReport(out, kernel, filter, outcome);
-    r.status = outcome.finish(out, errOut);
-  }
-  r.err = err;
+  Output out(r.out, false);
+  r.status = runAndTell(out, kernel, filter, [&r](std::string_view piece) { r.err += piece; });
   return r;
 }
 
@@ -95,11 +88,11 @@ TEST(Run, AbsencesLeaveTheStatusAlone) {
          k.named["a-gone"].openError = sysError(ENOENT);
          k.named["b-loop"].openError = sysError(ELOOP);
          k.named["c-socket"].openError = sysError(ENXIO);
-         k.named["d-file"].enterError = sysError(EINVAL);
+         k.named["d-file"].notNamespace = true;
        },
        kWhole, 0, ""},
-      {"a route's link went away before its lookup",
-       [](fake::Kernel& k) { k.start.lookupError[7] = kernelError(ENODEV); },
+      {"a route's link made since the dump went away before its lookup",
+       [](fake::Kernel& k) { k.start.routes[0].oif = 11; },
        kLo + kVethLine + kVethAddr + kBlueFound + "\n" +
            "Routes in main namespace:\n  10.0.0.0/24   src 10.0.0.1\n  192.0.2.0/24   \n\n",
        0, ""},
@@ -111,7 +104,7 @@ TEST(Run, AbsencesLeaveTheStatusAlone) {
        0, ""},
       {"a netns directory that may not be read", [](fake::Kernel& k) { k.dirError = sysError(EACCES); },
        kLo + kVethLine + kVethAddr + "   Veth interface\n   Could not scan netns dir\n" + kNotFound + "\n" + kRoutes,
-       0, ""},
+       0, kPrivilege},
       {"an entry that may not be opened", [](fake::Kernel& k) { k.named["blue"].openError = sysError(EACCES); },
        kBlueMissing, 0, kPrivilege},
       {"an entry that may not be entered, told once for two",
@@ -126,8 +119,10 @@ TEST(Run, AbsencesLeaveTheStatusAlone) {
 
 TEST(Run, FailuresKeepTheOutputAndSaySoInTheStatus) {
   const Case cases[] = {
-      {"an address dump that fails", [](fake::Kernel& k) { k.start.addrsError[7] = sysError(EMFILE); },
-       kLo + kVethLine + kBlueFound + "\n" + kRoutes, 1, kIncomplete + "addresses of veth0: too many open files\n"},
+      {"an address dump that fails: every link's lines, each told",
+       [](fake::Kernel& k) { k.start.addrsError = sysError(EMFILE); },
+       "lo   65536 UP\n\n" + kVethLine + kBlueFound + "\n" + kRoutes, 1,
+       kIncomplete + "addresses of lo: too many open files (and 1 more)\n"},
       {"a route dump that fails", [](fake::Kernel& k) { k.start.routesError = sysError(ENOBUFS); },
        kLo + kVethLine + kVethAddr + kBlueFound + "\n" + "Routes in main namespace:\n\n", 1,
        kIncomplete + "routes in main namespace: no buffer space available\n"},
@@ -142,12 +137,19 @@ TEST(Run, FailuresKeepTheOutputAndSaySoInTheStatus) {
       {"the netns directory cannot be read", [](fake::Kernel& k) { k.dirError = sysError(EIO); },
        kLo + kVethLine + kVethAddr + "   Veth interface\n   Could not scan netns dir\n" + kNotFound + "\n" + kRoutes,
        1, kIncomplete + "partner of veth0: /var/run/netns/: input/output error\n"},
-      {"a route's lookup that could not be made", [](fake::Kernel& k) { k.start.lookupError[7] = sysError(EMFILE); },
+      {"a route's lookup that could not be made",
+       [](fake::Kernel& k) {
+         k.start.routes[0].oif = 11;
+         k.start.lookupError[11] = sysError(EMFILE);
+       },
        kLo + kVethLine + kVethAddr + kBlueFound + "\n" +
            "Routes in main namespace:\n  10.0.0.0/24   src 10.0.0.1\n  192.0.2.0/24   \n\n",
        1, kIncomplete + "device of route 10.0.0.0/24: too many open files\n"},
       {"a lookup the kernel refuses for want of room",
-       [](fake::Kernel& k) { k.named["blue"].lookupError[2] = kernelError(ENOBUFS); },
+       [](fake::Kernel& k) {
+         k.named["blue"].routes[0].oif = 9;
+         k.named["blue"].lookupError[9] = kernelError(ENOBUFS);
+       },
        kLo + kVethLine + kVethAddr +
            "   Veth interface\n   Peer in namespace: blue as eth0\n      10.0.0.2/24\n"
            "   Interfaces in namespace: blue\n     lo DOWN\n     eth0 UP\n        10.0.0.2/24\n"
@@ -159,8 +161,7 @@ TEST(Run, FailuresKeepTheOutputAndSaySoInTheStatus) {
        kIncomplete + "partner of veth0: namespace blue: resource temporarily unavailable\n"},
       {"the first failure is named and the others counted",
        [](fake::Kernel& k) {
-         k.start.addrsError[1] = sysError(EMFILE);
-         k.start.addrsError[7] = sysError(EMFILE);
+         k.start.addrsError = sysError(EMFILE);
          k.start.routesError = wrongSequenceError(9, 8);
        },
        "lo   65536 UP\n\n" + kVethLine + kBlueFound + "\nRoutes in main namespace:\n\n", 1,
@@ -174,8 +175,8 @@ TEST(Run, InterruptedDumpsAreShownAsTheyCame) {
   const Case cases[] = {
       {"the start namespace's links: no early end", [&](fake::Kernel& k) { k.start.linksError = intr; }, kWhole, 1,
        kIncomplete + "links: results may be incomplete or inconsistent\n"},
-      {"addresses", [&](fake::Kernel& k) { k.start.addrsError[7] = intr; }, kWhole, 1,
-       kIncomplete + "addresses of veth0: results may be incomplete or inconsistent\n"},
+      {"addresses: told for each link shown", [&](fake::Kernel& k) { k.start.addrsError = intr; }, kWhole, 1,
+       kIncomplete + "addresses of lo: results may be incomplete or inconsistent (and 1 more)\n"},
       {"main routes", [&](fake::Kernel& k) { k.start.routesError = intr; }, kWhole, 1,
        kIncomplete + "routes in main namespace: results may be incomplete or inconsistent\n"},
       {"links and routes inside the partner's namespace",
@@ -202,11 +203,15 @@ TEST(Run, EarlyEndsAndAFailedReturn) {
   for (const Case& c : cases) {
     check(c);
   }
+  // Nothing is entered after a return that failed.
   fake::Kernel kernel = host();
   kernel.returnError = sysError(ENOMEM);
-  kernel.start.links.push_back(veth(9, "veth1", 3));
+  kernel.named["green"] = blue();
+  kernel.named["green"].id = 6;
+  kernel.start.links.push_back(veth(9, "veth1", 2, 6));
   (void)run(kernel);
-  EXPECT_EQ(kernel.log, (std::vector<std::string>{"scan", "open blue", "enter blue", "nsid", "back"}));
+  EXPECT_EQ(kernel.count("enter "), 1);
+  EXPECT_EQ(kernel.count("open green"), 0);
 }
 
 TEST(Run, AFailedWriteEndsTheRunAtOnce) {
@@ -223,11 +228,8 @@ TEST(Run, AFailedWriteEndsTheRunAtOnce) {
   int status = 0;
   {
     Output out(full, false);
-    Output errOut(err, false);
     kernel.watched = &out;
-    Outcome outcome;
-    runReport(out, kernel, {}, outcome);
-    status = outcome.finish(out, errOut);
+    status = runAndTell(out, kernel, {}, [&err](std::string_view piece) { err += piece; });
   }
   ::close(full);
   EXPECT_EQ(status, 1);
@@ -237,20 +239,68 @@ TEST(Run, AFailedWriteEndsTheRunAtOnce) {
   EXPECT_EQ(kernel.origClosed, 1);
 }
 
-TEST(Run, NamesOnAStandardErrorTerminalAreMadeSafe) {
+// Standard error's lines stay lines for people and log collectors, whatever
+// the names, and whatever standard error is.
+TEST(Run, NamesInStandardErrorLinesAreMadeSafe) {
   fake::Kernel kernel = host();
   kernel.start.links[1].name = "v\x1b]0;x\x07";
-  kernel.start.addrsError[7] = sysError(EMFILE);
-  std::string out;
-  std::string err;
-  {
-    Output o(out, false);
-    Output e(err, /*terminal=*/true);
-    Outcome outcome;
-    runReport(o, kernel, {}, outcome);
-    (void)outcome.finish(o, e);
-  }
-  EXPECT_EQ(err, kIncomplete + "addresses of v?]0;x?: too many open files\n");
+  kernel.start.addrsError = sysError(EMFILE);
+  kernel.named.erase("blue");
+  kernel.named["a\x1b[2J\nFAKE: line\xc2\x9b"] = blue();
+  kernel.named["a\x1b[2J\nFAKE: line\xc2\x9b"].openError = sysError(EMFILE);
+  const Ran r = run(kernel);
+  EXPECT_EQ(r.err, kIncomplete + "addresses of lo: too many open files (and 2 more)\n");
+  kernel.start.addrsError = {};
+  EXPECT_EQ(run(kernel).err, kIncomplete + "partner of v?]0;x?: namespace a?[2J?FAKE: line?: too many open files\n");
+  // Standard output keeps the names' bytes.
+  EXPECT_NE(run(kernel).out.find("v\x1b]0;x\x07  "), std::string::npos);
+}
+
+// The privilege line says what was missing, for each kind of refusal seen.
+TEST(Run, ThePrivilegeLineNamesWhatWasMissing) {
+  const std::string line = "lsnet: not every named namespace could be searched for veth partners: ";
+  const std::string admin = "that needs root (CAP_SYS_ADMIN)";
+  const std::string ptrace = "opening a process's namespace file needs ptrace access to it (CAP_SYS_PTRACE)";
+  const std::string owner =
+      "the start namespace is owned by another user namespace: returning to it needs CAP_SYS_ADMIN there";
+  const Case cases[] = {
+      {"a process's namespace file, not to be opened without ptrace access",
+       [](fake::Kernel& k) {
+         k.named["blue"].openError = sysError(EACCES);
+         k.named["blue"].processFile = true;
+       },
+       kBlueMissing, 0, line + ptrace + "\n"},
+      {"the way back refused: nothing is entered, and the report goes on to its end",
+       [](fake::Kernel& k) { k.probeError = sysError(EPERM); }, kBlueMissing, 0, line + owner + "\n"},
+      {"the way back refused to a thread without the capability at all",
+       [](fake::Kernel& k) {
+         k.probeError = sysError(EPERM);
+         k.holdsAdmin = false;
+       },
+       kBlueMissing, 0, line + admin + "\n"},
+      {"two kinds at once, in a fixed order",
+       [](fake::Kernel& k) {
+         k.named["a"] = blue();
+         k.named["a"].openError = sysError(EACCES);
+         k.named["a"].processFile = true;
+         k.named["a"].id = 9;
+         k.named["blue"].enterError = sysError(EPERM);
+       },
+       kBlueMissing, 0, line + admin + "; " + ptrace + "\n"},
+  };
+  for (const Case& c : cases) check(c);
+  fake::Kernel kernel = host();
+  kernel.probeError = sysError(EPERM);
+  (void)run(kernel);
+  EXPECT_EQ(kernel.count("enter "), 0);
+  EXPECT_EQ(kernel.count("probe"), 1);
+}
+
+// A close that reports an error has released the descriptor all the same:
+// nothing of the report changes, and nothing is closed twice.
+TEST(Run, AFailedCloseChangesNothing) {
+  const Case c{"every close fails", [](fake::Kernel& k) { k.closeError = sysError(EIO); }, kWhole, 0, ""};
+  check(c);
 }
 
 }  // namespace

@@ -1,13 +1,12 @@
-# lsnet holds the start namespace (3) and one socket at a time (4); the peer
-# search needs one more for the entry (4) and then a socket inside it (5).
-# With 5 the entry opens but nothing can be asked inside it: the link dump
-# in blue fails with EMFILE, the partner is not found, the rest of the report
-# is whole, and the run says what is missing (status 1). With 6 nothing is
-# missing. No limit makes the entry itself fail while the start namespace's
-# queries work: the socket of each of those queries, the directory and the
-# entry all take the same lowest free descriptor, 4.
-# Last, with an empty namespace green after blue, the search goes on past
-# blue and fails there too: the first failure, and one more.
+# lsnet holds the start namespace (3) and one socket of the start namespace
+# (4), which asks each entry's id while the entry is open (5); the directory
+# is read with the socket closed. With 5 the entry cannot be opened: it
+# cannot be named, the partner is not found, the rest of the report is
+# whole, and the run says what is missing (status 1). With 6 nothing is
+# missing: blue is entered through its open entry, which is then closed,
+# and the start socket is closed too before blue's own is made.
+# Last, with an empty namespace green after blue, green cannot be named
+# either: the first failure, and one more.
 # The static build, which opens nothing before main. (exec -c: no env(1),
 # which would need the loader's descriptors.)
 for limit in 5 6; do

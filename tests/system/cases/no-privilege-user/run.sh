@@ -2,11 +2,11 @@
 # anyone (nsfs files are r--r--r--), but setns fails with EPERM; (2) the
 # entry is a symbolic link into a directory that only root may search, so
 # the open fails with EACCES; (3) the directory of named namespaces itself
-# may not be read. (1) and (2) lack privilege: the partner is not found, the
-# report is otherwise whole, status 0, and one line says so. (3) is an
-# absence like a missing directory: "Could not scan netns dir", status 0,
-# nothing on standard error. Between (2) and (3), root's run shows that the
-# partner is still there behind the entry.
+# may not be read. Each lacks privilege: the partner is not found, the
+# report is otherwise whole, status 0, and one line says so. In (3) the
+# veth block also says "Could not scan netns dir", as for a missing
+# directory. Between (2) and (3), root's run shows that the partner is
+# still there behind the entry.
 user() { setpriv --reuid=nobody --regid=nogroup --clear-groups -- env -i "$LSNET"; }
 echo "== entry readable, setns refused"
 user

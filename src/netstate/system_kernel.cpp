@@ -1,9 +1,8 @@
-#include "netstate/kernel.h"
+#include "netstate/system_kernel.h"
 
 #include <sys/socket.h>
 
 #include <cerrno>
-#include <type_traits>
 
 #include "netparse/collector.h"
 #include "netparse/families.h"
@@ -15,18 +14,10 @@ static_assert(kFamilyUnspec == AF_UNSPEC && kFamilyIPv4 == AF_INET && kFamilyIPv
 namespace {
 
 // A listing: request, made again as runQuery says, into a ListCollector
-// over decode that keeps its records in a List (by default a vector). The
-// decode functions are lambdas so that each is compiled into its
-// collector's loop.
-template <class List = void, class Decode>
+// over decode.
+template <class Decode>
 auto listing(Exchange& exchange, Request request, Decode decode) {
-  return runQuery(exchange, request.bytes(), Repeat::dump, [&decode] {
-    if constexpr (std::is_void_v<List>) {
-      return ListCollector(decode);
-    } else {
-      return ListCollector<Decode, List>(decode);
-    }
-  });
+  return runQuery(exchange, request.bytes(), Repeat::dump, [&decode] { return ListCollector(decode); });
 }
 
 // A lookup: request, made once (again only for a datagram too large), into a
@@ -39,34 +30,37 @@ auto lookup(Exchange& exchange, Request request, Decode decode, int missing) {
 
 }  // namespace
 
-Result<std::vector<LinkInfo>> SystemKernel::listLinks() {
+Result<std::vector<LinkInfo>> SystemQueries::listLinks() {
   return listing(*exchange_, linkDumpRequest(), [](Bytes p) { return decodeLinkMessage(p); });
 }
 
-Result<LinkDump> SystemKernel::listLinkKeys() {
-  return listing<LinkDump>(*exchange_, linkDumpRequest(), [](Bytes p) { return readLinkMessage(p); });
+Result<AddressBook> SystemQueries::listAddrs() {
+  auto dumped = listing(*exchange_, addrDumpRequest(), [](Bytes p) { return readAddrMessage(p); });
+  return {AddressBook(std::move(dumped.value)), dumped.error};
 }
 
-Result<std::vector<AddrInfo>> SystemKernel::listAddrs(const LinkInfo& link) {
-  return listing(*exchange_, addrDumpRequest(), [index = link.index](Bytes p) { return readAddrMessage(p, index); });
-}
-
-Result<std::vector<RouteInfo>> SystemKernel::listRoutes() {
+Result<std::vector<RouteInfo>> SystemQueries::listRoutes() {
   return listing(*exchange_, routeDumpRequest(), [](Bytes p) { return decodeRouteMessage(p); });
 }
 
-Result<LinkInfo> SystemKernel::linkByIndex(std::uint32_t index) {
+Result<LinkInfo> SystemQueries::linkByIndex(std::uint32_t index) {
   return lookup(*exchange_, linkLookupRequest(index), [](Bytes p) { return decodeLinkMessage(p); }, ENODEV);
 }
 
-Result<std::int32_t> SystemKernel::namespaceIdOf(NamespaceHandle target) {
+Result<std::int32_t> SystemQueries::namespaceIdOf(NamespaceHandle target) {
   if (target < 0) return {0, sysError(EBADF)};
   return lookup(*exchange_, namespaceIdRequest(target), [](Bytes p) { return decodeNamespaceIdMessage(p); },
                 ENODATA);
 }
 
+Result<std::unique_ptr<Queries>> SystemKernel::connect() {
+  auto socket = NetlinkSocket::open();
+  if (!socket.ok()) return {nullptr, socket.error};
+  return {std::make_unique<SystemQueries>(std::make_unique<SocketExchange>(std::move(socket.value))), {}};
+}
+
 Result<NamespaceHandle> SystemKernel::currentNamespace() { return ::currentNamespace(); }
-Result<NamespaceEntries> SystemKernel::readNamespaceEntries(const std::string& dir) {
+Result<std::vector<std::string>> SystemKernel::readNamespaceEntries(const std::string& dir) {
   return ::readNamespaceEntries(dir);
 }
 Result<NamespaceHandle> SystemKernel::openNamespace(std::string_view dir, std::string_view name) {
@@ -74,4 +68,10 @@ Result<NamespaceHandle> SystemKernel::openNamespace(std::string_view dir, std::s
 }
 Error SystemKernel::enterNamespace(NamespaceHandle handle) { return ::enterNamespace(handle); }
 Error SystemKernel::closeNamespace(NamespaceHandle& handle) { return ::closeNamespace(handle); }
-Result<bool> SystemKernel::sameNamespace(NamespaceHandle a, NamespaceHandle b) { return ::sameNamespace(a, b); }
+Result<NamespaceIdentity> SystemKernel::identifyNamespace(NamespaceHandle handle) {
+  return ::identifyNamespace(handle);
+}
+bool SystemKernel::linksIntoProc(std::string_view dir, std::string_view name) {
+  return ::linksIntoProc(dir, name);
+}
+bool SystemKernel::holdsAdminCapability() { return ::holdsAdminCapability(); }
