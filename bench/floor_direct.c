@@ -1,29 +1,38 @@
-/* The floor of a report whose partner search asks the kernel where each
- * partner is: exactly the system calls that such a report cannot do
- * without, in lsnet's order, with no record built and no line formatted.
- * It prints one number, the records the report would show (each link, each
- * address, each route, each partner's line), so that run.py can check it
- * against lsnet's output on the same host.
+/* The floor of lsnet's report: exactly the system calls of its query
+ * pattern, in lsnet's order, with no record built and no line formatted.
+ * It prints one number, the records the report would show (each link,
+ * address and route, and each veth's partner line), so that run.py can
+ * check it against lsnet's output on the same host.
  *
- *   start:   the start namespace's handle (kept open), the terminal test;
- *            one socket there: link, IPv4 address and main-table route
- *            dumps, each the first time a route names a device the link
- *            dump does not hold (on a host that holds still: never) a
- *            lookup of that link;
- *   names:   only when a link is a veth: /var/run/netns/ read once and
- *            sorted by bytes; per entry open it, ask the start namespace's
- *            id for it (RTM_GETNSID, NETNSA_FD) on that socket, fstat it
- *            against the start handle, close it; then close the socket;
- *   visits:  per veth link whose partner's namespace is an entry (the
- *            first whose id is the link's IFLA_LINK_NETNSID; with no such
- *            attribute the first that is the start namespace): enter it,
- *            one socket inside for its link dump, the id it gives the
- *            start namespace, its address and route dumps; leave.
+ *   start:   the start namespace's handle, kept open; one socket there for
+ *            the link dump, the IPv4 address dump (when there is a link)
+ *            and the main-table route dump, then closed. A route whose
+ *            device the link dump does not hold (on a host that holds
+ *            still: none) costs a lookup of that link.
+ *   entries: only when a link is a veth: /var/run/netns/ read once and
+ *            sorted by bytes; the start handle's fstat; a socket of the
+ *            start namespace again; per entry in order, open it and ask its
+ *            id (RTM_GETNSID, NETNSA_FD) on that socket, fstat it when the
+ *            kernel answered, and close it, unless it is the first entry
+ *            of an id that a veth link carries as IFLA_LINK_NETNSID, or,
+ *            for a veth without one, the first that is the start namespace:
+ *   visit:   once a run, a setns to the start handle (may the thread
+ *            change namespaces at all); then the start socket closed, the
+ *            entry entered and closed, one socket inside for the link dump
+ *            and, when a partner is there (the link at the veth's
+ *            IFLA_LINK, a veth whose IFLA_LINK is the veth's index), the id
+ *            it gives the start namespace (when the partner carries
+ *            IFLA_LINK_NETNSID), the address and the route dumps; that
+ *            socket closed, back to the start namespace, and a socket
+ *            there again for the entries that follow.
+ *   end:     the terminal test of the colour decision, the start handle
+ *            closed, one write.
  *
  * Each answer is read with recvfrom into a 64 KiB buffer, one call per
- * datagram; a call that would block waits in poll for at most 60 s, which
- * the kernel never makes happen here: it queues a dump's next datagram
- * while the receive that takes the one before runs.
+ * datagram, until NLMSG_DONE (or the one message of a request that is no
+ * dump); a call that would block waits in poll for at most 60 s, which the
+ * kernel never makes happen here: it queues a dump's next datagram while
+ * the receive that takes the one before runs.
  *
  *   floor_direct       prints the record count
  *   floor_direct -v    the same, and on stderr the phases' times, the
@@ -104,6 +113,14 @@ static void wait_for(int fd, short events) {
         if (errno != EINTR) fail("poll");
 }
 
+/* What is still queued after an answer that ended in an error, so that
+ * the next request on the socket reads only its own answer. */
+static void drain(int fd) {
+    unsigned char byte;
+    while (recv(fd, &byte, sizeof byte, MSG_DONTWAIT | MSG_TRUNC) >= 0 || errno == EINTR) {
+    }
+}
+
 typedef void (*sink)(const struct nlmsghdr *m, void *arg);
 
 /* Sends req and hands each data message of its answer to each; gives 0, or
@@ -135,6 +152,7 @@ static int ask(const struct sock *s, void *req, uint32_t len, sink each, void *a
             if (m->nlmsg_type == NLMSG_ERROR) {
                 int32_t code = 0;
                 if (m->nlmsg_len >= NLMSG_LENGTH(sizeof code)) memcpy(&code, NLMSG_DATA(m), sizeof code);
+                if (code) drain(s->fd);
                 return -code;
             }
             each(m, arg);
@@ -245,9 +263,10 @@ struct linkreq {
     uint32_t mask;
 };
 
+/* The link dump (index 0), or one link by its index. */
 static int ask_link(const struct sock *s, int index, sink each, void *arg) {
     struct linkreq r = {.h.nlmsg_type = RTM_GETLINK,
-                        .h.nlmsg_flags = index ? NLM_F_REQUEST | NLM_F_ACK : NLM_F_REQUEST | NLM_F_DUMP,
+                        .h.nlmsg_flags = index ? NLM_F_REQUEST : NLM_F_REQUEST | NLM_F_DUMP,
                         .ifi = {.ifi_family = AF_UNSPEC, .ifi_index = index},
                         .mask_attr = {.rta_len = RTA_LENGTH(sizeof(uint32_t)), .rta_type = IFLA_EXT_MASK},
                         .mask = RTEXT_FILTER_VF};
@@ -278,35 +297,34 @@ static void take_route(const struct nlmsghdr *m, void *arg) {
     p->missing[p->n++] = oif;
 }
 
-static int32_t ask_nsid(const struct sock *s, int fd);
-
-/* The link, address and route dumps of the namespace the thread is in, on
- * s; with start >= 0, between the first two, the id this namespace gives the
- * namespace behind start. */
-static int32_t read_space(const struct sock *s, struct space *sp, int start) {
+static void read_links(const struct sock *s, struct space *sp) {
     sp->n = 0;
     sp->routes = sp->addrs = 0;
     if (ask_link(s, 0, take_link, sp)) fail("link dump");
     index_links(sp);
-    int32_t id = start >= 0 ? ask_nsid(s, start) : NETNSA_NSID_NOT_ASSIGNED;
+}
+
+static void read_addresses(const struct sock *s, struct space *sp) {
     struct {
         struct nlmsghdr h;
         struct ifaddrmsg a;
-    } ar = {.h = {.nlmsg_type = RTM_GETADDR, .nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP}, .a.ifa_family = AF_INET};
-    if (ask(s, &ar, sizeof ar, take_addr, sp)) fail("address dump");
+    } r = {.h = {.nlmsg_type = RTM_GETADDR, .nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP}, .a.ifa_family = AF_INET};
+    if (ask(s, &r, sizeof r, take_addr, sp)) fail("address dump");
+}
+
+static void read_routes(const struct sock *s, struct space *sp) {
     struct {
         struct nlmsghdr h;
         struct rtmsg m;
-    } rr = {.h = {.nlmsg_type = RTM_GETROUTE, .nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP}, .m.rtm_family = AF_INET};
+    } r = {.h = {.nlmsg_type = RTM_GETROUTE, .nlmsg_flags = NLM_F_REQUEST | NLM_F_DUMP}, .m.rtm_family = AF_INET};
     struct route_pass pass = {.sp = sp};
-    if (ask(s, &rr, sizeof rr, take_route, &pass)) fail("route dump");
+    if (ask(s, &r, sizeof r, take_route, &pass)) fail("route dump");
     for (size_t k = 0; k < pass.n; k++) {
         struct one o = {0};
         ask_link(s, pass.missing[k], take_one, &o);
         lookups++;
     }
     free(pass.missing);
-    return id;
 }
 
 static void take_nsid(const struct nlmsghdr *m, void *arg) {
@@ -316,9 +334,9 @@ static void take_nsid(const struct nlmsghdr *m, void *arg) {
         if ((a->rta_type & NLA_TYPE_MASK) == NETNSA_NSID) *(int32_t *)arg = (int32_t)u32(a);
 }
 
-/* The id the namespace of s gives the namespace behind fd; -1 when none,
- * or when the kernel will not say (fd is no namespace). */
-static int32_t ask_nsid(const struct sock *s, int fd) {
+/* The id the namespace of s gives the namespace behind fd (-1: none yet);
+ * 0 when the kernel answers with one, else its error (fd is no namespace). */
+static int ask_nsid(const struct sock *s, int fd, int32_t *id) {
     struct {
         struct nlmsghdr h;
         struct rtgenmsg g;
@@ -329,26 +347,17 @@ static int32_t ask_nsid(const struct sock *s, int fd) {
            .g.rtgen_family = AF_UNSPEC,
            .a = {.rta_len = RTA_LENGTH(sizeof(uint32_t)), .rta_type = NETNSA_FD},
            .fd = (uint32_t)fd};
-    int32_t id = NETNSA_NSID_NOT_ASSIGNED;
-    return ask(s, &r, sizeof r, take_nsid, &id) ? NETNSA_NSID_NOT_ASSIGNED : id;
+    *id = NETNSA_NSID_NOT_ASSIGNED;
+    return ask(s, &r, sizeof r, take_nsid, id);
 }
 
 /* ---- the named namespaces ---- */
 
-struct entry {
-    char *name;
-    int named; /* could be opened and asked */
-    int32_t id;
-    int is_start;
-};
+static int by_name(const void *a, const void *b) { return strcmp(*(char *const *)a, *(char *const *)b); }
 
-static int by_name(const void *a, const void *b) {
-    return strcmp(((const struct entry *)a)->name, ((const struct entry *)b)->name);
-}
-
-static struct entry *read_entries(size_t *count) {
+static char **read_entries(size_t *count) {
     static unsigned char buf[65536];
-    struct entry *v = NULL;
+    char **v = NULL;
     size_t n = 0, cap = 0;
     *count = 0;
     int d = openat(AT_FDCWD, NETNS_DIR, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -364,7 +373,7 @@ static struct entry *read_entries(size_t *count) {
             off += reclen;
             if (!strcmp(name, ".") || !strcmp(name, "..")) continue;
             if (n == cap) v = grow(v, &cap, sizeof *v);
-            v[n++] = (struct entry){.name = strdup(name), .id = NETNSA_NSID_NOT_ASSIGNED};
+            if (!(v[n++] = strdup(name))) fail("strdup");
         }
     }
     close(d);
@@ -379,18 +388,11 @@ static int open_entry(const char *name) {
     return openat(AT_FDCWD, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
 }
 
-static const struct entry *partner_entry(const struct link *l, const struct entry *v, size_t n) {
-    for (size_t k = 0; k < n; k++) {
-        if (!v[k].named) continue;
-        if (l->has_nsid ? l->nsid >= 0 && v[k].id == l->nsid : v[k].is_start) return &v[k];
-    }
-    return NULL;
-}
-
-/* What the report shows of a partner's namespace: the partner's
- * addresses, then every link with its addresses, then the routes. */
-static long partner_records(const struct space *sp, const struct link *partner) {
-    return partner->addrs + (long)sp->n + sp->addrs + sp->routes;
+/* Whether start veth l has its partner's namespace in the entry of id id
+ * (the start namespace itself when is_start). */
+static int aims_at(const struct link *l, int answered, int32_t id, int is_start) {
+    if (!l->veth) return 0;
+    return l->has_nsid ? answered && id >= 0 && l->nsid == id : is_start;
 }
 
 int main(int argc, char **argv) {
@@ -402,83 +404,119 @@ int main(int argc, char **argv) {
     double t0 = now();
     int start = openat(AT_FDCWD, "/proc/thread-self/ns/net", O_RDONLY | O_CLOEXEC);
     if (start < 0) fail("the start namespace");
-    struct termios tio;
-    ioctl(1, TCGETS, &tio); /* the colour decision */
 
     struct sock s;
     sock_open(&s);
     struct space home = {0};
-    read_space(&s, &home, -1);
+    read_links(&s, &home);
+    if (home.n) read_addresses(&s, &home);
+    read_routes(&s, &home);
+    close(s.fd);
     size_t veths = 0;
     for (size_t k = 0; k < home.n; k++) veths += home.links[k].veth;
     records += (long)home.n + home.addrs + home.routes + (long)veths;
     double t1 = now();
 
-    size_t n = 0;
-    struct entry *v = NULL;
-    if (veths) {
-        v = read_entries(&n);
-        struct stat self;
-        if (fstat(start, &self) < 0) fail("fstat");
-        for (size_t k = 0; k < n; k++) {
-            int fd = open_entry(v[k].name);
-            if (fd < 0) continue;
-            v[k].named = 1;
-            v[k].id = ask_nsid(&s, fd);
-            struct stat st;
-            v[k].is_start = fstat(fd, &st) == 0 && st.st_dev == self.st_dev && st.st_ino == self.st_ino;
-            close(fd);
-        }
-    }
-    close(s.fd);
-    double t2 = now();
-
+    /* done[k]: start link k has had its partner's namespace visited, so a
+     * later entry of the same id (or a second name of the start namespace)
+     * is not entered again for it. */
+    char *done = calloc(home.n + 1, 1);
     long partners = 0, visits = 0, seen_links = (long)home.n, seen_addrs = home.addrs,
          seen_routes = home.routes;
-    int probed = 0;
-    struct space there = {0};
-    for (size_t k = 0; k < home.n; k++) {
-        const struct link *l = &home.links[k];
-        if (!l->veth) continue;
-        const struct entry *e = partner_entry(l, v, n);
-        if (!e) continue;
-        if (!probed) { /* may the thread change namespaces at all */
-            if (setns(start, CLONE_NEWNET) < 0) fail("setns");
-            probed = 1;
+    size_t n = 0;
+    double t_visits = 0;
+    if (veths) {
+        char **names = read_entries(&n);
+        struct stat self;
+        if (fstat(start, &self) < 0) fail("fstat");
+        sock_open(&s);
+        int probed = 0;
+        struct space there = {0};
+        for (size_t e = 0; e < n; e++) {
+            int fd = open_entry(names[e]);
+            if (fd < 0) continue;
+            int32_t id;
+            int answered = ask_nsid(&s, fd, &id) == 0, is_start = 0;
+            struct stat st;
+            if (answered) is_start = fstat(fd, &st) == 0 && st.st_dev == self.st_dev && st.st_ino == self.st_ino;
+            int aimed = 0;
+            for (size_t k = 0; k < home.n; k++)
+                aimed |= !done[k] && aims_at(&home.links[k], answered, id, is_start);
+            if (!aimed) {
+                close(fd);
+                continue;
+            }
+            double tv = now();
+            if (!probed) { /* may the thread change namespaces at all */
+                if (setns(start, CLONE_NEWNET) < 0) fail("setns");
+                probed = 1;
+            }
+            close(s.fd);
+            if (setns(fd, CLONE_NEWNET) < 0) fail("setns");
+            close(fd);
+            visits++;
+            struct sock in;
+            sock_open(&in);
+            read_links(&in, &there);
+            seen_links += (long)there.n;
+            /* The partners here: the link at each aiming veth's IFLA_LINK,
+             * if it is a veth whose own IFLA_LINK is that veth's index. */
+            int any = 0, ask_id = 0;
+            for (size_t k = 0; k < home.n; k++) {
+                const struct link *l = &home.links[k];
+                if (done[k] || !aims_at(l, answered, id, is_start)) continue;
+                const struct link *p = find(&there, l->parent);
+                if (p && p->veth && p->parent == l->index) {
+                    any = 1;
+                    ask_id |= p->has_nsid;
+                }
+            }
+            int32_t start_id = NETNSA_NSID_NOT_ASSIGNED;
+            if (any) {
+                if (ask_id && ask_nsid(&in, start, &start_id)) start_id = NETNSA_NSID_NOT_ASSIGNED;
+                read_addresses(&in, &there);
+                read_routes(&in, &there);
+                seen_addrs += there.addrs;
+                seen_routes += there.routes;
+            }
+            close(in.fd);
+            if (setns(start, CLONE_NEWNET) < 0) fail("setns back");
+            sock_open(&s);
+            for (size_t k = 0; k < home.n; k++) {
+                const struct link *l = &home.links[k];
+                if (done[k] || !aims_at(l, answered, id, is_start)) continue;
+                done[k] = 1;
+                const struct link *p = find(&there, l->parent);
+                if (p && p->veth && p->parent == l->index && (!p->has_nsid || p->nsid == start_id)) {
+                    partners++;
+                    /* the partner's addresses, then its namespace's links
+                     * with theirs, then its routes */
+                    records += p->addrs + (long)there.n + there.addrs + there.routes;
+                }
+            }
+            t_visits += now() - tv;
         }
-        int fd = open_entry(e->name);
-        if (fd < 0) continue;
-        if (setns(fd, CLONE_NEWNET) < 0) fail("setns");
-        close(fd);
-        visits++;
-        struct sock in;
-        sock_open(&in);
-        int32_t start_id = read_space(&in, &there, start);
-        close(in.fd);
-        if (setns(start, CLONE_NEWNET) < 0) fail("setns back");
-        seen_links += (long)there.n;
-        seen_addrs += there.addrs;
-        seen_routes += there.routes;
-        const struct link *p = find(&there, l->parent);
-        if (p && p->veth && p->parent == l->index && (!p->has_nsid || p->nsid == start_id)) {
-            partners++;
-            records += partner_records(&there, p);
-        }
+        close(s.fd);
+        for (size_t e = 0; e < n; e++) free(names[e]);
+        free(names);
     }
-    double t3 = now();
+    double t2 = now();
+    struct termios tio;
+    ioctl(1, TCGETS, &tio); /* the colour decision, made as the report is written */
     close(start);
     char line[32]; /* one write, and none of stdio's own calls */
     int len = snprintf(line, sizeof line, "%ld\n", records);
     if (write(1, line, (size_t)len) != len) fail("write");
     if (verbose) {
         fprintf(stderr, "start namespace's dumps %10.2f ms\n", (t1 - t0) * 1e3);
-        fprintf(stderr, "names of %zu entries %13.2f ms\n", n, (t2 - t1) * 1e3);
-        fprintf(stderr, "visits %27.2f ms\n", (t3 - t2) * 1e3);
-        fprintf(stderr, "total %28.2f ms\n", (t3 - t0) * 1e3);
+        fprintf(stderr, "names of %zu entries %13.2f ms\n", n, (t2 - t1 - t_visits) * 1e3);
+        fprintf(stderr, "visits %27.2f ms\n", t_visits * 1e3);
+        fprintf(stderr, "total %28.2f ms\n", (t2 - t0) * 1e3);
         fprintf(stderr,
                 "partners %ld of %zu veth links; visits %ld; links %ld addresses %ld routes %ld; "
                 "lookups %ld; polls %ld; interrupted %ld\n",
                 partners, veths, visits, seen_links, seen_addrs, seen_routes, lookups, polls, interrupted);
     }
+    free(done);
     return 0;
 }
