@@ -341,41 +341,91 @@ def solve(a, b):
 
 def fit(results, cost):
     """Least squares of cost(result) over the counts of what the report
-    reads; gives the coefficients, their standard errors and the largest
-    residual, or None when the sizes cannot separate the terms."""
+    reads, each run weighted by the inverse square of its cost, so that the
+    residuals are relative (the runs span three decades, and a plain fit
+    would leave the fixed cost to the noise of the longest); gives the
+    coefficients, their standard errors and the largest relative residual,
+    or None when the sizes cannot separate the terms."""
     xs = [[1.0, r["stats"]["visits"], r["stats"]["links"], r["stats"]["addresses"],
            r["stats"]["routes"]] for r in results]
     ys = [cost(r) for r in results]
     k = len(FIT_TERMS)
-    if len(xs) <= k:
+    if len(xs) <= k or min(ys) <= 0:
         return None
-    xtx = [[sum(x[i] * x[j] for x in xs) for j in range(k)] for i in range(k)]
-    xty = [sum(x[i] * y for x, y in zip(xs, ys)) for i in range(k)]
+    ws = [1.0 / (y * y) for y in ys]
+    xtx = [[sum(w * x[i] * x[j] for x, w in zip(xs, ws)) for j in range(k)] for i in range(k)]
+    xty = [sum(w * x[i] * y for x, y, w in zip(xs, ys, ws)) for i in range(k)]
     beta = solve(xtx, xty)
     if beta is None:
         return None
-    residuals = [y - sum(b * v for b, v in zip(beta, x)) for x, y in zip(xs, ys)]
-    sigma2 = sum(e * e for e in residuals) / (len(xs) - k)
+    relative = [(y - sum(b * v for b, v in zip(beta, x))) / y for x, y in zip(xs, ys)]
+    sigma2 = sum(e * e for e in relative) / (len(xs) - k)
     errors = []
     for i in range(k):
-        unit = [1.0 if j == i else 0.0 for j in range(k)]
-        column = solve(xtx, unit)
+        column = solve(xtx, [1.0 if j == i else 0.0 for j in range(k)])
         errors.append(math.sqrt(max(0.0, sigma2 * column[i])))
-    worst = max(zip(residuals, results), key=lambda e: abs(e[0]) / max(cost(e[1]), 1e-9))
+    worst = max(zip(relative, results), key=lambda e: abs(e[0]))
     return beta, errors, worst
 
 
+def line(points):
+    """Least-squares line through (x, y): intercept, slope, the slope's
+    standard error."""
+    n = len(points)
+    mx = sum(x for x, _ in points) / n
+    my = sum(y for _, y in points) / n
+    sxx = sum((x - mx) ** 2 for x, _ in points)
+    slope = sum((x - mx) * (y - my) for x, y in points) / sxx
+    intercept = my - slope * mx
+    if n < 3:
+        return intercept, slope, 0.0
+    rss = sum((y - intercept - slope * x) ** 2 for x, y in points)
+    return intercept, slope, math.sqrt(rss / (n - 2) / sxx)
+
+
+def lsnet_wall(r):
+    return statistics.median(x[0] for x in r["floor"]["lsnet"])
+
+
+def lsnet_cpu(r):
+    return statistics.median(x[1] + x[2] for x in r["floor"]["lsnet"])
+
+
+def set_table(results):
+    """Each set's own line through its sizes: what one more container,
+    link, link with an address or route costs, all it brings included."""
+    units = {"containers": "container", "links": "link", "addresses": "link with an address",
+             "routes": "route"}
+    rows = ["| set | sizes | per | wall, each more | ± se | wall at size 0 |"
+            " user + sys, each more | floor wall, each more |", "|---|---|---|---|---|---|---|---|"]
+    slopes = {}
+    for name, unit in units.items():
+        got = [r for r in results if r["set"] == name]
+        if len(got) < 2:
+            continue
+        a, b, se = line([(r["size"], lsnet_wall(r)) for r in got])
+        _, c, _ = line([(r["size"], lsnet_cpu(r)) for r in got])
+        _, f, _ = line([(r["size"], statistics.median(x[0] for x in r["floor"]["floor"]))
+                        for r in got])
+        slopes[name] = (b, se)
+        rows.append("| %s | %s | %s | %.2f µs | %.2f µs | %s | %.2f µs | %.2f µs |" % (
+            name, ", ".join(str(r["size"]) for r in got), unit, b * 1e6, se * 1e6, ms(a),
+            c * 1e6, f * 1e6))
+    if "links" in slopes and "addresses" in slopes:
+        (b1, e1), (b2, e2) = slopes["links"], slopes["addresses"]
+        rows += ["", "An address, the two link sets' difference: %.2f ± %.2f µs." % (
+            (b2 - b1) * 1e6, math.hypot(e1, e2) * 1e6)]
+    return "\n".join(rows)
+
+
 def fit_table(results):
-    def wall(r):
-        return statistics.median(x[0] for x in r["floor"]["lsnet"])
-
-    def cpu(r):
-        return statistics.median(x[1] + x[2] for x in r["floor"]["lsnet"])
-
-    fits = {"wall": fit(results, wall), "user + sys": fit(results, cpu)}
+    fits = {"wall": fit(results, lsnet_wall), "user + sys": fit(results, lsnet_cpu)}
+    rows = [set_table(results), ""]
     if not all(fits.values()):
-        return "(too few sizes, or too alike, to fit a cost per namespace, link, address and route)"
-    rows = ["| cost | " + " | ".join(fits) + " |", "|---|---|---|"]
+        return "\n".join(rows + ["(too few sizes, or too alike, to fit a cost per namespace, "
+                                  "link, address and route)"])
+    rows += ["All sets at once, weighted by 1/cost² (relative residuals):", "",
+             "| cost | " + " | ".join(fits) + " |", "|---|---|---|"]
     for i, term in enumerate(FIT_TERMS):
         cells = []
         for beta, errors, _ in fits.values():
@@ -383,9 +433,8 @@ def fit_table(results):
             cells.append("%.3f ± %.3f %s" % (beta[i] * scale, errors[i] * scale, unit))
         rows.append("| %s | %s |" % (term, " | ".join(cells)))
     for name, (_, _, (residual, r)) in fits.items():
-        rows.append("")
-        rows.append("%s: the largest residual, relative to its run, is %s at %s (%+.1f %%)" % (
-            name, ms(abs(residual)), label(r), 100 * residual / (wall(r) if name == "wall" else cpu(r))))
+        rows += ["", "%s: the largest residual is %+.1f %% of the run, at %s" % (
+            name, 100 * residual, label(r))]
     return "\n".join(rows)
 
 
