@@ -161,7 +161,7 @@ static int ask(const struct sock *s, void *req, uint32_t len, sink each, void *a
     }
 }
 
-/* Calls each(type, value, length) for every attribute of a list. */
+/* Walks an attribute list: a is each attribute in turn, and len what is left of the list. */
 #define EACH_ATTR(a, p, len)                                                       \
     for (const struct rtattr *a = (const void *)(p); (len) >= (int)sizeof *a &&     \
          a->rta_len >= sizeof *a && a->rta_len <= (unsigned)(len);                  \
