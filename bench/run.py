@@ -1,61 +1,56 @@
 #!/usr/bin/env python3
-"""What one lsnet report costs on a container host, against iproute2.
+"""What one lsnet report costs, against the floor of its query pattern and
+against pipelines of ip that print the same facts.
 
-    bench/run.py [--runs R] [--rounds P] [--lsnet PATH] [--no-strace] N [N...]
-    bench/run.py --visits V --limit C_SOURCE [--before PATH] [--visits-only] N [N...]
+    bench/run.py [options] N [N...]                 hosts of N containers
+    bench/run.py [options] --links L [L...] --addresses L [L...] --routes R [R...]
+    bench/run.py [options] --all                    the sets of bench/README.md
 
-For each N, inside private mount and network namespaces (a fresh tmpfs on
-/run and on /run/netns, so the host's network and its named namespaces are
-neither seen nor touched, and everything goes away with the namespaces), it
-builds a host of N containers (bench/fixture.sh) and measures, with the
-output going to a file:
+Each set of hosts (containers, links, links with an address each, routes)
+is built inside private mount and network namespaces of its own, with a
+fresh tmpfs on /run and on /run/netns, so that the host's network and its
+named namespaces are neither seen nor touched and everything goes away with
+the namespaces. A set's host grows from one size to the next
+(bench/fixture.sh), and at each size, with every output going to a file:
 
-  - lsnet (build/release/lsnet, brought up to date first, unless --lsnet),
-    bench/pipeline.sh, the same facts gathered with ip and a shell loop, and
-    bench/pipeline_fast.sh, the quickest such pipeline (one `ip -j -batch`
-    per namespace, one jq for the matching), taking turns: wall time, user and system CPU (medians of R runs, after
-    one warm-up round) and peak resident set size (the largest of the runs),
-    through bench/measure.cpp;
-  - lsnet against bench/floor.cpp, a program that makes exactly the system
-    calls of lsnet's query pattern and nothing else: P paired rounds (default
-    15), the two taking turns and the one to go first changing every round,
-    giving the median of the per-round ratios of their wall times and the
-    spread of those ratios;
-  - with --visits V and --limit C_SOURCE (a C program of the query pattern,
-    built with gcc -O2): V rounds in which lsnet, the binary of --before if
-    given (say, a build of an earlier commit) and that program take turns,
-    the order turning every round, giving for each its user CPU per
-    namespace visit (the mean user time of its runs over the namespaces the
-    partner search enters, ± the standard error of that mean; the kernel
-    counts user time by its timer tick, so single runs are coarse) and the
-    median of the per-round ratios of its wall time to the C program's;
-    --visits-only leaves out everything else;
-  - the system calls of one run of lsnet by kind (strace -c -f), and of one
-    run of each in all (perf stat, when perf is there);
-  - the system calls that lsnet's fixed query pattern makes on this very
-    host: every exchange is socket (non-blocking: no time-out to set), bind,
-    sendto, getsockname, its receives and close; every namespace entered is
-    openat, setns, close and the setns back; every partner found costs one
-    more exchange, the lookup of the start namespace's id there; every veth
-    link reads the netns directory once (openat, getdents64 into a 64 KiB
-    buffer, close); the start namespace's handle is one openat and one
-    close. The receives are counted by asking the kernel the same questions
-    from here and counting the datagrams, ended by the rules lsnet ends an
-    answer by.
+  - lsnet's records are counted in its output and checked against the
+    count that bench/floor_direct.c prints (and against limit's, when it
+    runs), and the partners it reports against the host's;
+  - lsnet and bench/floor_direct.c, the C program that makes exactly the
+    system calls of lsnet's query pattern and nothing else, run in P paired
+    rounds (default 15, after one warm-up pair): they take turns, the one
+    to go first changing every round; the table gives the median of the
+    per-round ratios of their wall times, the middle half of those ratios
+    and the standard error of their mean;
+  - on hosts of containers, the C program of the pattern lsnet had before
+    (--limit-source, default ../shared/bench/limit.c beside the clone,
+    built with gcc -O2) as "before": as many runs as fit in a minute,
+    at least 3 and at most P, as its partner search grows with N²;
+  - bench/pipeline.sh (a shell loop of ip), bench/pipeline_batch.sh (one
+    `ip -o -batch` per namespace and awk) and bench/pipeline_fast.sh (one
+    `ip -j -batch` per namespace and jq): one warm-up run each, then the
+    ones within 3 times the quickest warm-up take R turns (default 5) with
+    lsnet; the table gives their medians and, for the quickest, the median
+    of the per-round ratios pipeline ÷ lsnet;
+  - with --strace, the system calls of one run of lsnet and of the floor,
+    by kind.
 
-Prints one markdown table row per N, then per N the system calls of lsnet
-by kind next to the pattern's. Needs root, util-linux, iproute2, strace
-and g++; linux-perf for the totals.
+bench/measure.cpp times every run (wall time, user and system CPU, peak
+RSS). Last comes a least-squares fit of lsnet's wall time over every size
+measured: a fixed cost plus a cost per namespace entered, per link, per
+address and per route that the report reads (the counts come from the
+floor's -v), and the same for user + system CPU.
+
+Needs root, Python 3, util-linux, iproute2, jq, gcc and g++; strace for
+--strace.
 """
 import argparse
-import ctypes
 import json
 import math
 import os
+import re
 import shutil
-import socket
 import statistics
-import struct
 import subprocess
 import sys
 import tempfile
@@ -65,201 +60,101 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.dirname(HERE)
 WORK = "/run/lsnet-bench"  # inside the private tmpfs: gone with the namespaces
 NETNS_DIR = "/run/netns"
+LIMIT_SOURCE = os.path.join(os.path.dirname(ROOT), "shared", "bench", "limit.c")
+LIMIT_BUDGET = 60.0  # seconds of "before" runs per size
+PIPELINE_SLACK = 3.0  # a pipeline slower than this × the quickest warm-up runs once
 
-# rtnetlink numbers (linux/netlink.h, linux/rtnetlink.h, linux/if_link.h)
-NLMSG_ERROR, NLMSG_DONE = 2, 3
-NLM_F_REQUEST, NLM_F_MULTI, NLM_F_ACK, NLM_F_DUMP = 0x1, 0x2, 0x4, 0x300
-RTM_GETLINK, RTM_GETADDR, RTM_GETROUTE = 18, 22, 26
-IFLA_LINK, IFLA_LINKINFO, IFLA_EXT_MASK, IFLA_INFO_KIND = 5, 18, 29, 1
-RTA_OIF, RTM_F_CLONED, RT_TABLE_MAIN = 4, 0x200, 254
-RTEXT_FILTER_VF = 1
-CLONE_NEWNET = 0x40000000
-DIR_BUFFER = 65536  # what lsnet reads the netns directory with
-
-
-# --- asking the kernel what lsnet asks, to count the datagrams -------------
-
-def attributes(data, offset):
-    """(type, value) of an rtattr list starting at offset."""
-    out = []
-    while offset + 4 <= len(data):
-        length, kind = struct.unpack_from("=HH", data, offset)
-        if length < 4 or offset + length > len(data):
-            break
-        out.append((kind & 0x3FFF, data[offset + 4:offset + length]))
-        offset += (length + 3) & ~3
-    return out
+# name -> (what it grows, the argument of the fixture's function)
+SETS = {
+    "containers": "build_host {size} {work} {first}",
+    "links": "build_links {first} {size} 0 {work}",
+    "addresses": "build_links {first} {size} 1 {work}",
+    "routes": "build_routes {first} {size} {work}",
+}
+ALL = {
+    "containers": [10, 100, 250, 1000],
+    "links": [1250, 2500, 5000, 10000],
+    "addresses": [1250, 2500, 5000, 10000],
+    "routes": [125000, 250000, 500000, 1000000],
+}
+PIPELINES = ["pipeline.sh", "pipeline_batch.sh", "pipeline_fast.sh"]
+HEADINGS = ("Veth interface", "Interfaces in namespace:", "Routes in namespace:",
+            "Routes in main namespace:")
 
 
-def exchange(msg_type, flags, body):
-    """Sends one request on a socket of its own; gives the number of
-    datagrams until the answer ends (NLMSG_DONE, NLMSG_ERROR or a data
-    message without NLM_F_MULTI, as lsnet ends it) and the data payloads."""
-    with socket.socket(socket.AF_NETLINK, socket.SOCK_RAW | socket.SOCK_CLOEXEC,
-                       socket.NETLINK_ROUTE) as s:
-        s.bind((0, 0))
-        s.settimeout(10)
-        s.sendto(struct.pack("=IHHII", 16 + len(body), msg_type, flags, 1, 0) + body, (0, 0))
-        datagrams, payloads = 0, []
-        while True:
-            data = s.recv(65536)
-            datagrams += 1
-            offset = 0
-            while offset + 16 <= len(data):
-                length, kind, mflags, _, _ = struct.unpack_from("=IHHII", data, offset)
-                if length < 16:
-                    break
-                if kind in (NLMSG_DONE, NLMSG_ERROR):
-                    return datagrams, payloads
-                payloads.append(data[offset + 16:offset + length])
-                if not mflags & NLM_F_MULTI:
-                    return datagrams, payloads
-                offset += (length + 3) & ~3
+# --- checking what was printed ----------------------------------------------
+
+def records(text):
+    """The records of a report: every line but the blank ones and the
+    headings (a link, an address, a route, a partner's line)."""
+    count = 0
+    for line in text.splitlines():
+        line = line.strip()
+        if line and not line.startswith(HEADINGS):
+            count += 1
+    return count
 
 
-def link_request_body(index):
-    return struct.pack("=BBHiII", socket.AF_UNSPEC, 0, 0, index, 0, 0) + \
-        struct.pack("=HHI", 8, IFLA_EXT_MASK, RTEXT_FILTER_VF)
+def floor_stats(stderr):
+    """What floor_direct -v says it found and read."""
+    m = re.search(r"partners (\d+) of (\d+) veth links; visits (\d+); links (\d+) addresses (\d+) "
+                  r"routes (\d+); lookups (\d+); polls (\d+); interrupted (\d+)", stderr)
+    if not m:
+        raise SystemExit("floor_direct -v said nothing of its work:\n" + stderr)
+    keys = ["partners", "veths", "visits", "links", "addresses", "routes", "lookups", "polls",
+            "interrupted"]
+    return dict(zip(keys, map(int, m.groups())))
 
 
-def probe_namespace():
-    """The datagram counts of every exchange lsnet makes for the namespace
-    the thread is in, with what the counts depend on."""
-    link_dgrams, links = exchange(RTM_GETLINK, NLM_F_REQUEST | NLM_F_DUMP, link_request_body(0))
-    info = []
-    for p in links:
-        index = struct.unpack_from("=i", p, 4)[0]
-        attrs = dict(attributes(p, 16))
-        kind = dict(attributes(attrs.get(IFLA_LINKINFO, b""), 0)).get(IFLA_INFO_KIND, b"")
-        parent = struct.unpack("=I", attrs[IFLA_LINK][:4])[0] if IFLA_LINK in attrs else 0
-        info.append((index, kind == b"veth\0", parent))
-    addr_dgrams, _ = exchange(RTM_GETADDR, NLM_F_REQUEST | NLM_F_DUMP,
-                              struct.pack("=BBBBI", socket.AF_INET, 0, 0, 0, 0))
-    route_dgrams, routes = exchange(RTM_GETROUTE, NLM_F_REQUEST | NLM_F_DUMP,
-                                    struct.pack("=BBBBBBBBI", socket.AF_INET, 0, 0, 0, 0, 0, 0, 0, 0))
-    lookup_dgrams = []
-    for p in routes:
-        family, _, _, _, table, _, _, _, rflags = struct.unpack_from("=BBBBBBBBI", p, 0)
-        if family != socket.AF_INET or rflags & RTM_F_CLONED or table != RT_TABLE_MAIN:
-            continue
-        oif = dict(attributes(p, 12)).get(RTA_OIF)
-        oif = struct.unpack("=I", oif[:4])[0] if oif else 0
-        d, _ = exchange(RTM_GETLINK, NLM_F_REQUEST | NLM_F_ACK, link_request_body(oif))
-        lookup_dgrams.append(d)
-    return {"links": info, "link": link_dgrams, "addr": addr_dgrams, "route": route_dgrams,
-            "lookups": lookup_dgrams}
+def run_once(tool, out, argv):
+    """One timed run: (wall, user, sys, peak RSS in KiB)."""
+    line = subprocess.run([tool, "1", out] + argv, check=True, capture_output=True,
+                          text=True).stdout
+    wall, user, sys_, rss, status = line.split()
+    if int(status) != 0:
+        raise SystemExit("%s exited with %s" % (" ".join(argv), status))
+    return float(wall), float(user), float(sys_), int(rss)
 
 
-def dirent_bytes(name):
-    return (19 + len(name.encode()) + 1 + 7) & ~7  # struct linux_dirent64, 8-aligned
+def output(out):
+    with open(out, errors="replace") as f:
+        return f.read()
 
 
-def query_pattern():
-    """The system calls of lsnet's query pattern on this host, by kind."""
-    libc = ctypes.CDLL(None, use_errno=True)
-    origin = os.open("/proc/self/ns/net", os.O_RDONLY)
-    host = probe_namespace()
-    entries = sorted(os.listdir(NETNS_DIR))
-    inside = []
-    for name in entries:
-        fd = os.open(os.path.join(NETNS_DIR, name), os.O_RDONLY)
-        if libc.setns(fd, CLONE_NEWNET) != 0:
-            raise OSError(ctypes.get_errno(), "setns " + name)
-        inside.append(probe_namespace())
-        os.close(fd)
-        libc.setns(origin, CLONE_NEWNET)
-    os.close(origin)
-
-    exchanges = recvs = entered = 0
-
-    def count(n_exchanges, n_dgrams):
-        nonlocal exchanges, recvs
-        exchanges += n_exchanges
-        recvs += n_dgrams
-
-    count(1, host["link"])
-    count(len(host["links"]), len(host["links"]) * host["addr"])
-    veths = [index for index, veth, _ in host["links"] if veth]
-    for index in veths:
-        for ns in inside:
-            entered += 1
-            count(1, ns["link"])
-            remote = [l for l in ns["links"] if l[1] and l[2] == index]
-            if remote:
-                count(1, 1)  # the start namespace's id there: one RTM_NEWNSID
-                count(1 + len(ns["links"]), (1 + len(ns["links"])) * ns["addr"])
-                count(1, ns["route"])
-                count(len(ns["lookups"]), sum(ns["lookups"]))
-                break
-    count(1, host["route"])
-    count(len(host["lookups"]), sum(host["lookups"]))
-
-    dir_bytes = dirent_bytes(".") + dirent_bytes("..") + sum(dirent_bytes(e) for e in entries)
-    getdents = math.ceil(dir_bytes / DIR_BUFFER) + 1  # the last one reads the end
-    v = len(veths)
-    return {
-        "socket": exchanges, "bind": exchanges,
-        "sendto": exchanges, "getsockname": exchanges, "recvfrom": recvs,
-        # sockets, entry handles, the directory, and the start namespace's handle
-        "close": exchanges + entered + v + 1,
-        "openat": entered + v + 1,
-        "setns": 2 * entered,
-        "getdents64": v * getdents,
-    }, {"exchanges": exchanges, "entered": entered, "veths": v, "links": len(host["links"])}
+def check_pipeline(text, partners, routes):
+    found = text.count(" peer namespace ")
+    if found != partners:
+        raise SystemExit("a pipeline reported %d partners, expected %d" % (found, partners))
+    if text.count("\n") < routes:
+        raise SystemExit("a pipeline printed fewer lines than the %d routes" % routes)
 
 
-# --- measuring --------------------------------------------------------------
-
-def measure(tool, runs, out, commands):
-    """Times each command runs + 1 times, taking turns so that a change in
-    the machine's load falls on all of them alike; the first round warms the
-    caches and is dropped. Each run's output is checked with its checker.
-    Gives, per command, the medians of wall, user and sys and the largest
-    peak RSS."""
-    rows = {name: [] for name in commands}
-    for round_ in range(runs + 1):
-        for name, (argv, check) in commands.items():
-            line = subprocess.run([tool, "1", out] + argv, check=True, capture_output=True,
-                                  text=True).stdout
-            wall, user, sys_, rss, status = map(float, line.split())
-            if status != 0:
-                raise SystemExit("%s exited with %d" % (argv, status))
-            with open(out) as f:
-                check(f.read())
-            if round_ > 0:
-                rows[name].append((wall, user, sys_, rss))
-    return {name: {
-        "wall": statistics.median(r[0] for r in got),
-        "user": statistics.median(r[1] for r in got),
-        "sys": statistics.median(r[2] for r in got),
-        "rss_kib": max(int(r[3]) for r in got),
-        "runs": len(got),
-    } for name, got in rows.items()}
-
+# --- measuring ----------------------------------------------------------------
 
 def paired(tool, rounds, out, first, second):
-    """Wall times of two commands in rounds + 1 paired rounds (the first
-    dropped), the order changing every round; gives the per-round ratios
-    first / second."""
-    ratios = []
+    """rounds + 1 paired rounds (the first dropped), the one to go first
+    changing every round; gives each command's runs."""
+    runs = {first[0]: [], second[0]: []}
     for round_ in range(rounds + 1):
-        walls = {}
         order = [first, second] if round_ % 2 == 0 else [second, first]
         for name, argv in order:
-            line = subprocess.run([tool, "1", out] + argv, check=True, capture_output=True,
-                                  text=True).stdout
-            walls[name] = float(line.split()[0])
-        if round_ > 0:
-            ratios.append(walls[first[0]] / walls[second[0]])
-    return ratios
+            got = run_once(tool, out, argv)
+            if round_ > 0:
+                runs[name].append(got)
+    return runs
 
 
-def partners(marker, expected):
-    def check(text):
-        found = text.count(marker)
-        if found != expected:
-            raise SystemExit("%d partners reported, expected %d" % (found, expected))
-    return check
+def turns(tool, rounds, out, commands, check):
+    """rounds rounds of every command, the order turning every round; each
+    run's output checked; gives each command's runs."""
+    runs = {name: [] for name, _ in commands}
+    for round_ in range(rounds):
+        k = round_ % len(commands)
+        for name, argv in commands[k:] + commands[:k]:
+            runs[name].append(run_once(tool, out, argv))
+            if name != "lsnet":
+                check(output(out))
+    return runs
 
 
 def syscalls(out, argv):
@@ -283,183 +178,302 @@ def phase(what, since):
     return now
 
 
-def syscall_total(out, argv):
-    """The number of system calls of one run, counted in the kernel by perf
-    (strace -f would take an hour over thousands of ip processes); None
-    without perf."""
-    if shutil.which("perf") is None:
-        return None
-    counts = os.path.join(WORK, "perf.txt")
-    with open(out, "wb") as f:
-        subprocess.run(["perf", "stat", "-x", ",", "-o", counts, "-e", "raw_syscalls:sys_enter",
-                        "--"] + argv, stdout=f, check=True)
-    with open(counts) as f:
-        for line in f:
-            fields = line.split(",")
-            if len(fields) > 2 and fields[2].startswith("raw_syscalls:sys_enter"):
-                return int(fields[0]) if fields[0].isdigit() else None
-    return None
-
-
-def visit_rounds(tool, rounds, out, commands):
-    """rounds + 1 rounds (the first dropped) of every command, the order
-    turning every round and reversed every other turn; gives, per command,
-    the (wall, user, sys) of each round."""
-    got = {name: [] for name, _ in commands}
-    for round_ in range(rounds + 1):
-        k = round_ % len(commands)
-        order = commands[k:] + commands[:k]
-        if (round_ // len(commands)) % 2:
-            order = order[::-1]
-        for name, argv in order:
-            line = subprocess.run([tool, "1", out] + argv, check=True, capture_output=True,
-                                  text=True).stdout
-            wall, user, sys_, _, status = map(float, line.split())
-            if status != 0:
-                raise SystemExit("%s exited with %d" % (argv, status))
-            if round_ > 0:
-                got[name].append((wall, user, sys_))
-    return got
-
-
-def inside(n, runs, rounds, lsnet, tool, floor, strace, visits=0, limit=None, before=None,
-           visits_only=False):
+def measure_size(args, kind, size, partners_expected):
     t = time.monotonic()
+    out = os.path.join(WORK, "out")
+    lsnet, floor = [args.lsnet], [args.floor]
+    result = {"set": kind, "size": size}
+
+    # What the floor reads, and whether lsnet shows as many records.
+    got = subprocess.run([args.floor, "-v"], check=True, capture_output=True, text=True)
+    stats = floor_stats(got.stderr)
+    want = int(got.stdout)
+    run_once(args.tool, out, lsnet)
+    text = output(out)
+    shown, partners = records(text), text.count("Peer in namespace:")
+    if shown != want or partners != partners_expected or stats["partners"] != partners_expected:
+        raise SystemExit("%s %d: lsnet shows %d records and %d partners, the floor %d and %d, "
+                         "the host has %d partners" % (kind, size, shown, partners, want,
+                                                       stats["partners"], partners_expected))
+    result["stats"], result["records"] = stats, want
+    t = phase("%s %d: checked (%d records)" % (kind, size, want), t)
+
+    result["floor"] = paired(args.tool, args.rounds, out, ("lsnet", lsnet), ("floor", floor))
+    t = phase("paired with the floor", t)
+
+    if args.limit and kind == "containers":
+        first = run_once(args.tool, out, [args.limit])
+        if int(output(out)) != want:
+            raise SystemExit("limit counts %s records, lsnet %d" % (output(out).strip(), want))
+        n = max(3, min(args.rounds, int(LIMIT_BUDGET / first[0])))
+        result["before"] = [first] + [run_once(args.tool, out, [args.limit]) for _ in range(n - 1)]
+        t = phase("before, %d runs" % n, t)
+
+    routes = stats["routes"]
+
+    def check(text):
+        check_pipeline(text, partners_expected, routes)
+
+    warm = {}
+    for name in PIPELINES:
+        warm[name] = run_once(args.tool, out, ["sh", os.path.join(HERE, name)])
+        check(output(out))
+    quickest = min(w[0] for w in warm.values())
+    kept = [n for n in PIPELINES if warm[n][0] <= PIPELINE_SLACK * quickest]
+    runs = turns(args.tool, args.runs, out,
+                 [("lsnet", lsnet)] + [(n, ["sh", os.path.join(HERE, n)]) for n in kept], check)
+    result["pipelines"] = {n: runs.get(n, [warm[n]]) for n in PIPELINES}
+    result["pipeline_lsnet"] = runs["lsnet"]
+    t = phase("pipelines (%s)" % ", ".join(kept), t)
+
+    if args.strace:
+        result["lsnet_calls"] = syscalls(out, lsnet)
+        result["floor_calls"] = syscalls(out, floor)
+        phase("system calls counted", t)
+    return result
+
+
+def inside(args):
+    """One set of hosts, in the private namespaces run.py made for it."""
     subprocess.run(["mount", "-t", "tmpfs", "lsnet-bench-run", "/run"], check=True)
     os.mkdir(NETNS_DIR)
     subprocess.run(["mount", "-t", "tmpfs", "lsnet-bench-netns", NETNS_DIR], check=True)
     os.mkdir(WORK)
-    subprocess.run(["bash", "-euo", "pipefail", "-c",
-                    '. "$1/fixture.sh"; build_host "$2" "$3"', "build", HERE, str(n), WORK],
-                   check=True)
-    t = phase("N = %d: host built" % n, t)
-
-    out = os.path.join(WORK, "out")
-    lsnet_argv = [lsnet]
-    pipeline_argv = ["sh", os.path.join(HERE, "pipeline.sh")]
-    fast_argv = ["sh", os.path.join(HERE, "pipeline_fast.sh")]
-    result = {"n": n}
-    if visits and limit:
-        commands = [("lsnet", lsnet_argv)] + [("before", [before])] * bool(before) + [("limit", [limit])]
-        result["visit_rounds"] = visit_rounds(tool, visits, out, commands)
-        t = phase("visits paired with the C program", t)
-    if visits_only:
-        result["pattern"], result["shape"] = query_pattern()
-        phase("pattern counted", t)
-        json.dump(result, sys.stdout)
-        return
-    result.update(measure(tool, runs, out, {
-        "lsnet": (lsnet_argv, partners("Peer in namespace:", n)),
-        "pipeline": (pipeline_argv, partners(" peer namespace ", n)),
-        "fast": (fast_argv, partners(" peer namespace ", n)),
-    }))
-    t = phase("timed", t)
-    if rounds:
-        ratios = paired(tool, rounds, out, ("lsnet", lsnet_argv), ("floor", [floor]))
-        result["floor_ratios"] = ratios
-        t = phase("paired with the floor", t)
-    result["lsnet_calls"] = syscalls(out, lsnet_argv) if strace else {}
-    result["floor_calls"] = syscalls(out, [floor]) if strace else {}
-    result["lsnet_perf_calls"] = syscall_total(out, lsnet_argv)
-    result["pipeline_calls"] = syscall_total(out, pipeline_argv)
-    result["fast_calls"] = syscall_total(out, fast_argv)
-    t = phase("system calls counted", t)
-    result["pattern"], result["shape"] = query_pattern()
-    phase("pattern counted", t)
-    json.dump(result, sys.stdout)
+    results, first = [], 1
+    for size in sorted(args.sizes):
+        t = time.monotonic()
+        build = SETS[args.inside].format(size=size, first=first, work=WORK)
+        subprocess.run(["bash", "-euo", "pipefail", "-c", '. "$1/fixture.sh"; ' + build, "build",
+                        HERE], check=True, stdout=subprocess.DEVNULL)
+        phase("%s %d: host built" % (args.inside, size), t)
+        first = size + 1
+        results.append(measure_size(args, args.inside, size,
+                                    size if args.inside == "containers" else 0))
+    json.dump(results, sys.stdout)
 
 
-# --- the report -------------------------------------------------------------
+# --- the report -----------------------------------------------------------------
 
 def ms(seconds):
+    if seconds >= 1:
+        return "%.1f s" % seconds if seconds >= 10 else "%.2f s" % seconds
     return "%.0f ms" % (seconds * 1000) if seconds >= 0.1 else "%.1f ms" % (seconds * 1000)
 
 
-def mib(kib):
-    return "%.1f MiB" % (kib / 1024)
+def spread(values):
+    """median, first and third quartiles, standard error of the mean"""
+    values = sorted(values)
+    q = statistics.quantiles(values, n=4) if len(values) >= 2 else [values[0]] * 3
+    se = statistics.stdev(values) / math.sqrt(len(values)) if len(values) > 1 else 0.0
+    return statistics.median(values), q[0], q[2], se
 
 
-def lsnet_calls(r):
-    """strace's total when it ran, else perf's; None without either."""
-    return sum(r["lsnet_calls"].values()) if r["lsnet_calls"] else r["lsnet_perf_calls"]
-
-
-def count(value):
-    return "–" if value is None else str(value)
-
-
-def table(results):
-    rows = ["| N | lsnet wall | user | sys | user/wall | peak RSS | calls | pattern | extra "
-            "| pipeline wall | user | sys | peak RSS | calls | pipeline ÷ lsnet "
-            "| fast wall | user | sys | peak RSS | calls | fast ÷ lsnet |",
-            "|" + "---|" * 21]
-    for r in results:
-        l, p, f = r["lsnet"], r["pipeline"], r["fast"]
-        measured, pattern = lsnet_calls(r), sum(r["pattern"].values())
-        rows.append("| %d | %s | %s | %s | %.1f %% | %s | %s | %d | %s | %s | %s | %s | %s | %s | %.2f "
-                    "| %s | %s | %s | %s | %s | %.2f |" % (
-            r["n"], ms(l["wall"]), ms(l["user"]), ms(l["sys"]), 100 * l["user"] / l["wall"],
-            mib(l["rss_kib"]), count(measured), pattern,
-            "–" if measured is None else "%+d" % (measured - pattern),
-            ms(p["wall"]), ms(p["user"]), ms(p["sys"]), mib(p["rss_kib"]),
-            count(r["pipeline_calls"]), p["wall"] / l["wall"],
-            ms(f["wall"]), ms(f["user"]), ms(f["sys"]), mib(f["rss_kib"]),
-            count(r.get("fast_calls")), f["wall"] / l["wall"]))
-    return "\n".join(rows)
+def label(r):
+    return "%s %d" % (r["set"], r["size"])
 
 
 def floor_table(results):
-    rows = ["| N | rounds | lsnet ÷ floor, median | spread (min – max) | middle half |",
-            "|---|---|---|---|---|"]
+    rows = ["| host | rounds | lsnet wall | floor wall | lsnet ÷ floor, median | middle half "
+            "| ± se of mean | before: runs | before wall | before ÷ lsnet |",
+            "|" + "---|" * 10]
     for r in results:
-        ratios = sorted(r.get("floor_ratios", []))
-        if not ratios:
-            continue
-        q = statistics.quantiles(ratios, n=4) if len(ratios) >= 2 else [ratios[0]] * 3
-        rows.append("| %d | %d | %.3f | %.3f – %.3f | %.3f – %.3f |" % (
-            r["n"], len(ratios), statistics.median(ratios), ratios[0], ratios[-1], q[0], q[2]))
+        lsnet, floor = r["floor"]["lsnet"], r["floor"]["floor"]
+        ratios = [a[0] / b[0] for a, b in zip(lsnet, floor)]
+        med, q1, q3, se = spread(ratios)
+        lw = statistics.median(x[0] for x in lsnet)
+        before = r.get("before")
+        bw = statistics.median(x[0] for x in before) if before else None
+        rows.append("| %s | %d | %s | %s | %.3f | %.3f – %.3f | %.3f | %s | %s | %s |" % (
+            label(r), len(ratios), ms(lw), ms(statistics.median(x[0] for x in floor)), med, q1,
+            q3, se, len(before) if before else "–", ms(bw) if bw else "–",
+            "%.1f" % (bw / lw) if bw else "–"))
     return "\n".join(rows)
 
 
-def visit_table(results):
-    rows = ["| N | visits | rounds | program | wall, median | user, mean | user per visit "
-            "| wall ÷ limit, median of rounds |", "|---|---|---|---|---|---|---|---|"]
+def pipeline_table(results):
+    rows = ["| host | lsnet wall | " + " | ".join(PIPELINES) +
+            " | quickest | runs | quickest ÷ lsnet, median | middle half | lsnet faster |",
+            "|" + "---|" * (7 + len(PIPELINES))]
     for r in results:
-        got = r.get("visit_rounds")
-        if not got:
+        pipes, lsnet = r["pipelines"], r["pipeline_lsnet"]
+        walls = {n: statistics.median(x[0] for x in runs) for n, runs in pipes.items()}
+        timed = [n for n in PIPELINES if len(pipes[n]) == len(lsnet)]
+        best = min(timed, key=walls.get)
+        med, q1, q3, _ = spread([p[0] / l[0] for p, l in zip(pipes[best], lsnet)])
+        cells = ["%s%s" % (ms(walls[n]), "" if n in timed else " (1 run)") for n in PIPELINES]
+        rows.append("| %s | %s | %s | %s | %d | %.2f | %.2f – %.2f | %s |" % (
+            label(r), ms(statistics.median(x[0] for x in lsnet)), " | ".join(cells), best,
+            len(lsnet), med, q1, q3, "yes" if q1 > 1 else ("in the median" if med > 1 else "no")))
+    return "\n".join(rows)
+
+
+def memory_table(results):
+    rows = ["| host | records | lsnet peak RSS | floor peak RSS | lsnet user | lsnet sys |",
+            "|---|---|---|---|---|---|"]
+    for r in results:
+        lsnet, floor = r["floor"]["lsnet"], r["floor"]["floor"]
+        rows.append("| %s | %d | %.1f MiB | %.1f MiB | %s | %s |" % (
+            label(r), r["records"], max(x[3] for x in lsnet) / 1024,
+            max(x[3] for x in floor) / 1024, ms(statistics.median(x[1] for x in lsnet)),
+            ms(statistics.median(x[2] for x in lsnet))))
+    return "\n".join(rows)
+
+
+FIT_TERMS = ["fixed", "namespace", "link", "address", "route"]
+
+
+def solve(a, b):
+    """a x = b by Gaussian elimination with partial pivoting; None when a
+    is singular."""
+    n = len(b)
+    m = [row[:] + [b[i]] for i, row in enumerate(a)]
+    for c in range(n):
+        p = max(range(c, n), key=lambda r: abs(m[r][c]))
+        if abs(m[p][c]) < 1e-12 * max(1.0, max(abs(x) for row in a for x in row)):
+            return None
+        m[c], m[p] = m[p], m[c]
+        for r in range(n):
+            if r != c:
+                f = m[r][c] / m[c][c]
+                m[r] = [x - f * y for x, y in zip(m[r], m[c])]
+    return [m[i][n] / m[i][i] for i in range(n)]
+
+
+def fit(results, cost):
+    """Least squares of cost(result) over the counts of what the report
+    reads, each run weighted by the inverse square of its cost, so that the
+    residuals are relative (the runs span three decades, and a plain fit
+    would leave the fixed cost to the noise of the longest); gives the
+    coefficients, their standard errors and the largest relative residual,
+    or None when the sizes cannot separate the terms."""
+    xs = [[1.0, r["stats"]["visits"], r["stats"]["links"], r["stats"]["addresses"],
+           r["stats"]["routes"]] for r in results]
+    ys = [cost(r) for r in results]
+    k = len(FIT_TERMS)
+    if len(xs) <= k or min(ys) <= 0:
+        return None
+    ws = [1.0 / (y * y) for y in ys]
+    xtx = [[sum(w * x[i] * x[j] for x, w in zip(xs, ws)) for j in range(k)] for i in range(k)]
+    xty = [sum(w * x[i] * y for x, y, w in zip(xs, ys, ws)) for i in range(k)]
+    beta = solve(xtx, xty)
+    if beta is None:
+        return None
+    relative = [(y - sum(b * v for b, v in zip(beta, x))) / y for x, y in zip(xs, ys)]
+    sigma2 = sum(e * e for e in relative) / (len(xs) - k)
+    errors = []
+    for i in range(k):
+        column = solve(xtx, [1.0 if j == i else 0.0 for j in range(k)])
+        errors.append(math.sqrt(max(0.0, sigma2 * column[i])))
+    worst = max(zip(relative, results), key=lambda e: abs(e[0]))
+    return beta, errors, worst
+
+
+def line(points):
+    """Least-squares line through (x, y): intercept, slope, the slope's
+    standard error."""
+    n = len(points)
+    mx = sum(x for x, _ in points) / n
+    my = sum(y for _, y in points) / n
+    sxx = sum((x - mx) ** 2 for x, _ in points)
+    slope = sum((x - mx) * (y - my) for x, y in points) / sxx
+    intercept = my - slope * mx
+    if n < 3:
+        return intercept, slope, 0.0
+    rss = sum((y - intercept - slope * x) ** 2 for x, y in points)
+    return intercept, slope, math.sqrt(rss / (n - 2) / sxx)
+
+
+def lsnet_wall(r):
+    return statistics.median(x[0] for x in r["floor"]["lsnet"])
+
+
+def lsnet_cpu(r):
+    return statistics.median(x[1] + x[2] for x in r["floor"]["lsnet"])
+
+
+def set_table(results):
+    """Each set's own line through its sizes: what one more container,
+    link, link with an address or route costs, all it brings included."""
+    units = {"containers": "container", "links": "link", "addresses": "link with an address",
+             "routes": "route"}
+    rows = ["| set | sizes | per | wall, each more | ± se | wall at size 0 |"
+            " user + sys, each more | floor wall, each more |", "|---|---|---|---|---|---|---|---|"]
+    slopes = {}
+    for name, unit in units.items():
+        got = [r for r in results if r["set"] == name]
+        if len(got) < 2:
             continue
-        visits = r["shape"]["entered"]
-        for name, runs in got.items():
-            users = [u for _, u, _ in runs]
-            se = statistics.stdev(users) / math.sqrt(len(users)) if len(users) > 1 else 0.0
-            ratio = statistics.median(w / lw for (w, _, _), (lw, _, _) in zip(runs, got["limit"]))
-            rows.append("| %d | %d | %d | %s | %s | %.1f ± %.1f ms | %.2f ± %.2f µs | %.3f |" % (
-                r["n"], visits, len(runs), name, ms(statistics.median(w for w, _, _ in runs)),
-                1000 * statistics.mean(users), 1000 * se, 1e6 * statistics.mean(users) / visits,
-                1e6 * se / visits, ratio))
+        a, b, se = line([(r["size"], lsnet_wall(r)) for r in got])
+        _, c, _ = line([(r["size"], lsnet_cpu(r)) for r in got])
+        _, f, _ = line([(r["size"], statistics.median(x[0] for x in r["floor"]["floor"]))
+                        for r in got])
+        slopes[name] = (b, se)
+        rows.append("| %s | %s | %s | %.2f µs | %.2f µs | %s | %.2f µs | %.2f µs |" % (
+            name, ", ".join(str(r["size"]) for r in got), unit, b * 1e6, se * 1e6, ms(a),
+            c * 1e6, f * 1e6))
+    if "links" in slopes and "addresses" in slopes:
+        (b1, e1), (b2, e2) = slopes["links"], slopes["addresses"]
+        rows += ["", "An address, the two link sets' difference: %.2f ± %.2f µs." % (
+            (b2 - b1) * 1e6, math.hypot(e1, e2) * 1e6)]
     return "\n".join(rows)
 
 
-def kinds(r):
-    s = r["shape"]
-    rows = ["N = %d: %d links, %d veth links, %d exchanges, %d namespaces entered" % (
-        r["n"], s["links"], s["veths"], s["exchanges"], s["entered"]), "",
-        "| system call | lsnet | pattern | extra | floor |", "|---|---|---|---|---|"]
-    measured, pattern, floor = r["lsnet_calls"], r["pattern"], r.get("floor_calls", {})
-    for name in sorted(set(measured) | set(pattern),
-                       key=lambda k: (-measured.get(k, 0), -pattern.get(k, 0), k)):
-        p = pattern.get(name, 0)
-        f = floor.get(name, 0) if floor else "–"
-        if measured:
-            m = measured.get(name, 0)
-            rows.append("| %s | %d | %d | %+d | %s |" % (name, m, p, m - p, f))
-        else:
-            rows.append("| %s | – | %d | – | %s |" % (name, p, f))
-    if r["lsnet_perf_calls"] is not None:
-        rows += ["", "perf counts %d system calls for one run of lsnet without strace." %
-                 r["lsnet_perf_calls"]]
+def fit_table(results):
+    fits = {"wall": fit(results, lsnet_wall), "user + sys": fit(results, lsnet_cpu)}
+    rows = [set_table(results), ""]
+    if not all(fits.values()):
+        return "\n".join(rows + ["(too few sizes, or too alike, to fit a cost per namespace, "
+                                  "link, address and route)"])
+    rows += ["All sets at once, weighted by 1/cost² (relative residuals):", "",
+             "| cost | " + " | ".join(fits) + " |", "|---|---|---|"]
+    for i, term in enumerate(FIT_TERMS):
+        cells = []
+        for beta, errors, _ in fits.values():
+            scale, unit = (1e3, "ms") if term == "fixed" else (1e6, "µs")
+            cells.append("%.3f ± %.3f %s" % (beta[i] * scale, errors[i] * scale, unit))
+        rows.append("| %s | %s |" % (term, " | ".join(cells)))
+    for name, (_, _, (residual, r)) in fits.items():
+        rows += ["", "%s: the largest residual is %+.1f %% of the run, at %s" % (
+            name, 100 * residual, label(r))]
     return "\n".join(rows)
 
+
+def kinds_table(results):
+    out = []
+    for r in results:
+        if "lsnet_calls" not in r:
+            continue
+        lsnet, floor = r["lsnet_calls"], r["floor_calls"]
+        out += ["", "%s: system calls by kind" % label(r), "",
+                "| system call | lsnet | floor | lsnet − floor |", "|---|---|---|---|"]
+        for name in sorted(set(lsnet) | set(floor), key=lambda k: (-lsnet.get(k, 0), k)):
+            a, b = lsnet.get(name, 0), floor.get(name, 0)
+            out.append("| %s | %d | %d | %+d |" % (name, a, b, a - b))
+    return "\n".join(out)
+
+
+def report(results):
+    print("lsnet against the floor of its query pattern (wall time, paired rounds):")
+    print()
+    print(floor_table(results))
+    print()
+    print("lsnet against the pipelines of ip (wall time, medians):")
+    print()
+    print(pipeline_table(results))
+    print()
+    print("Memory and CPU of lsnet (peak RSS the largest of the paired rounds, CPU their medians):")
+    print()
+    print(memory_table(results))
+    print()
+    print("lsnet's cost, least squares over every size measured:")
+    print()
+    print(fit_table(results))
+    kinds = kinds_table(results)
+    if kinds:
+        print(kinds)
+
+
+# --- the driver -------------------------------------------------------------
 
 def lsnet_binary(given):
     if given:
@@ -473,83 +487,112 @@ def lsnet_binary(given):
     return os.path.join(ROOT, "build", "release", "lsnet")
 
 
+def build_tools(tmp, lsnet, limit_source):
+    """measure (static: the peak RSS a child reports starts from the size of
+    the process that forked it), the floor (linked as lsnet is, so that both
+    start alike) and, from limit_source, limit."""
+    cxx, cc = os.environ.get("CXX", "g++"), os.environ.get("CC", "gcc")
+    tool = os.path.join(tmp, "measure")
+    subprocess.run([cxx, "-std=c++20", "-O2", "-static", os.path.join(HERE, "measure.cpp"), "-o",
+                    tool], check=True)
+    static = b"INTERP" not in subprocess.run(["readelf", "-l", lsnet], check=True,
+                                             capture_output=True).stdout
+    floor = os.path.join(tmp, "floor_direct")
+    subprocess.run([cc, "-O2"] + ["-static"] * static +
+                   [os.path.join(HERE, "floor_direct.c"), "-o", floor], check=True)
+    limit = None
+    if limit_source:
+        limit = os.path.join(tmp, "limit")
+        subprocess.run([cc, "-O2", "-w", "-o", limit, limit_source], check=True)
+    return tool, floor, limit
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.split("\n\n")[0])
-    parser.add_argument("n", type=int, nargs="+", help="containers on the host")
-    parser.add_argument("--runs", type=int, default=5, help="timed runs per tool (default 5)")
+    parser.add_argument("containers", type=int, nargs="*", help="containers on the host")
+    parser.add_argument("--links", type=int, nargs="+", default=[],
+                        help="hosts of this many links (ifb, no address)")
+    parser.add_argument("--addresses", type=int, nargs="+", default=[],
+                        help="hosts of this many links with one IPv4 address each")
+    parser.add_argument("--routes", type=int, nargs="+", default=[],
+                        help="hosts of this many main-table routes")
+    parser.add_argument("--all", action="store_true", help="the sets of bench/README.md")
     parser.add_argument("--rounds", type=int, default=15,
-                        help="paired rounds of lsnet and the floor (default 15; 0: none)")
+                        help="paired rounds of lsnet and the floor (default 15)")
+    parser.add_argument("--runs", type=int, default=5,
+                        help="turns of lsnet and the pipelines (default 5)")
     parser.add_argument("--lsnet", help="the binary to measure (default build/release/lsnet)")
-    parser.add_argument("--no-strace", action="store_true",
-                        help="count lsnet's system calls with perf alone (strace takes minutes "
-                        "from N = 250 on)")
-    parser.add_argument("--visits", type=int, default=0,
-                        help="rounds of lsnet paired with the C program of --limit (default 0: none)")
-    parser.add_argument("--limit", help="the C program of the query pattern to pair lsnet with")
-    parser.add_argument("--before", help="another lsnet binary to take turns in those rounds")
-    parser.add_argument("--visits-only", action="store_true",
-                        help="measure the paired visit rounds and nothing else")
-    parser.add_argument("--inside", action="store_true", help=argparse.SUPPRESS)
+    parser.add_argument("--limit-source",
+                        help="the C program of the earlier pattern, as before (default %s, "
+                        "when it is there)" % LIMIT_SOURCE)
+    parser.add_argument("--no-before", action="store_true", help="leave out before")
+    parser.add_argument("--strace", action="store_true",
+                        help="count the system calls of lsnet and the floor by kind")
+    parser.add_argument("--save", help="write every run's figures to this JSON file")
+    parser.add_argument("--load", help="report on a file that --save wrote, measuring nothing")
+    parser.add_argument("--inside", choices=sorted(SETS), help=argparse.SUPPRESS)
+    parser.add_argument("--sizes", type=int, nargs="+", help=argparse.SUPPRESS)
     parser.add_argument("--tool", help=argparse.SUPPRESS)
     parser.add_argument("--floor", help=argparse.SUPPRESS)
+    parser.add_argument("--limit", help=argparse.SUPPRESS)
     args = parser.parse_args()
     if args.inside:
-        inside(args.n[0], args.runs, args.rounds, args.lsnet, args.tool, args.floor,
-               not args.no_strace, args.visits, args.limit, args.before, args.visits_only)
+        inside(args)
         return 0
-    if args.visits and not args.limit:
-        print("bench/run.py: --visits needs --limit", file=sys.stderr)
-        return 1
+    if args.load:
+        with open(args.load) as f:
+            report(json.load(f))
+        return 0
+
+    sets = dict(ALL) if args.all else {}
+    for name, sizes in (("containers", args.containers), ("links", args.links),
+                        ("addresses", args.addresses), ("routes", args.routes)):
+        if sizes:
+            sets[name] = sizes
+    if not sets:
+        parser.error("nothing to measure: give N, --links, --addresses, --routes or --all")
+    if args.rounds < 1 or args.runs < 1:
+        parser.error("--rounds and --runs need at least 1")
     if os.geteuid() != 0:
         print("bench/run.py: needs root (it builds namespaces)", file=sys.stderr)
         return 1
-    needed = ["unshare", "ip", "jq", os.environ.get("CXX", "g++")] + \
-        ["strace"] * (not args.no_strace and not args.visits_only) + ["gcc"] * bool(args.limit)
+    needed = ["unshare", "ip", "jq", "awk", "readelf", os.environ.get("CXX", "g++"),
+              os.environ.get("CC", "gcc")] + ["strace"] * args.strace
     missing = [tool for tool in needed if shutil.which(tool) is None]
     if missing:
-        print("bench/run.py: missing %s (Debian: util-linux, iproute2, jq, g++, strace)" %
-              ", ".join(missing), file=sys.stderr)
+        print("bench/run.py: missing %s (Debian: util-linux, iproute2, jq, gawk or mawk, "
+              "binutils, g++, gcc, strace)" % ", ".join(missing), file=sys.stderr)
         return 1
+    limit_source = None
+    if not args.no_before:
+        limit_source = args.limit_source or (LIMIT_SOURCE if os.path.exists(LIMIT_SOURCE) else None)
+        if limit_source is None:
+            print("bench/run.py: no %s: measuring without before" % LIMIT_SOURCE, file=sys.stderr)
     lsnet = lsnet_binary(args.lsnet)
     results = []
     with tempfile.TemporaryDirectory(prefix="lsnet-bench-") as tmp:
-        tool = os.path.join(tmp, "measure")
-        subprocess.run([os.environ.get("CXX", "g++"), "-std=c++20", "-O2", "-static",
-                        os.path.join(HERE, "measure.cpp"), "-o", tool], check=True)
-        # Linked as lsnet is, so that both start alike.
-        floor = os.path.join(tmp, "floor")
-        static = b"INTERP" not in subprocess.run(["readelf", "-l", lsnet], check=True,
-                                                 capture_output=True).stdout
-        subprocess.run([os.environ.get("CXX", "g++"), "-std=c++20", "-O2"] + ["-static"] * static +
-                       [os.path.join(HERE, "floor.cpp"), "-o", floor], check=True)
-        extra = []
-        if args.limit:
-            limit = os.path.join(tmp, "limit")
-            subprocess.run(["gcc", "-O2", "-o", limit, os.path.abspath(args.limit)], check=True)
-            extra += ["--visits", str(args.visits), "--limit", limit]
-        if args.before:
-            extra += ["--before", os.path.abspath(args.before)]
-        extra += ["--visits-only"] * args.visits_only
-        for n in args.n:
-            proc = subprocess.run(
-                ["unshare", "--mount", "--net", "--propagation", "private", sys.executable,
-                 os.path.abspath(__file__), "--inside", "--runs", str(args.runs),
-                 "--rounds", str(args.rounds), "--lsnet", lsnet, "--tool", tool, "--floor", floor,
-                 str(n)] + ["--no-strace"] * args.no_strace + extra,
-                check=True, stdout=subprocess.PIPE, text=True)
-            results.append(json.loads(proc.stdout))
-            print("N = %d measured" % n, file=sys.stderr)
-    if any("visit_rounds" in r for r in results):
-        print(visit_table(results))
-        print()
-    if args.visits_only:
-        return 0
-    print(table(results))
-    print()
-    print(floor_table(results))
-    for r in results:
-        print()
-        print(kinds(r))
+        tool, floor, limit = build_tools(tmp, lsnet, limit_source and os.path.abspath(limit_source))
+        # The sets of many links and routes first: tearing down a thousand
+        # namespaces keeps the kernel busy for seconds after their set ends.
+        for name in ["links", "addresses", "routes", "containers"]:
+            if name not in sets:
+                continue
+            argv = [sys.executable, os.path.abspath(__file__), "--inside", name,
+                    "--sizes"] + [str(s) for s in sets[name]] + [
+                    "--rounds", str(args.rounds), "--runs", str(args.runs), "--lsnet", lsnet,
+                    "--tool", tool, "--floor", floor] + ["--strace"] * args.strace + \
+                   (["--limit", limit] if limit else [])
+            proc = subprocess.run(["unshare", "--mount", "--net", "--propagation", "private"] + argv,
+                                  check=True, stdout=subprocess.PIPE, text=True)
+            results += json.loads(proc.stdout)
+            print("%s measured" % name, file=sys.stderr)
+            # The kernel frees the set's namespaces, and what they held, in
+            # the background: the next set should not pay for it.
+            time.sleep(5)
+            if args.save:  # after every set, so that a long run keeps what it measured
+                with open(args.save, "w") as f:
+                    json.dump(results, f)
+    report(results)
     return 0
 
 
