@@ -51,6 +51,29 @@ std::string searchFor(fake::Kernel& kernel, const std::vector<LinkInfo>& links, 
   return written;
 }
 
+// The interface report as the run makes it: the start namespace read over
+// one connection, the partner search over it, then the section's lines.
+std::string interfaceReport(fake::Kernel& kernel, const std::unordered_set<std::string>& filter, bool terminal,
+                            ColorDepth depth = ColorDepth::plain) {
+  std::string written;
+  Output out(written, terminal, depth);
+  Outcome outcome;
+  Snapshot start;
+  auto connection = kernel.connect();
+  start.readLinks(*connection.value);
+  start.readAddrs(*connection.value);
+  PartnerSearch search(kernel, kOrigNS);
+  std::vector<const LinkInfo*> veths;
+  for (const LinkInfo& l : start.links.value) {
+    if (l.isVeth() && (filter.empty() || filter.contains(l.name))) veths.push_back(&l);
+  }
+  search.search(connection.value, veths, outcome);
+  connection.value.reset();
+  reportInterfaces(out, outcome, start, filter, search);
+  out.flush();
+  return written;
+}
+
 // The log lines that begin with one of prefixes.
 std::vector<std::string> only(const std::vector<std::string>& log, std::initializer_list<const char*> prefixes) {
   std::vector<std::string> kept;
@@ -209,26 +232,7 @@ TEST(ReportInterfaces, AddressesFromOneDumpAndNamesSafeOnATerminal) {
   kernel.start.links[1].mtu = 1500;
   kernel.start.addrs[1] = {addr(127, 0, 0, 1, 8)};
   kernel.start.addrs[8] = {addr(10, 9, 0, 2, 16), addr(10, 9, 0, 1, 16)};
-  const auto report = [&kernel](const std::unordered_set<std::string>& filter, bool terminal) {
-    std::string written;
-    Output out(written, terminal);
-    Outcome outcome;
-    Snapshot start;
-    auto connection = kernel.connect();
-    start.readLinks(*connection.value);
-    start.readAddrs(*connection.value);
-    PartnerSearch search(kernel, kOrigNS);
-    std::vector<const LinkInfo*> veths;
-    for (const LinkInfo& l : start.links.value) {
-      if (l.isVeth() && (filter.empty() || filter.contains(l.name))) veths.push_back(&l);
-    }
-    search.search(connection.value, veths, outcome);
-    connection.value.reset();
-    reportInterfaces(out, outcome, start, filter, search);
-    out.flush();
-    return written;
-  };
-  EXPECT_EQ(report({}, /*terminal=*/true),
+  EXPECT_EQ(interfaceReport(kernel, {}, /*terminal=*/true),
             "lo   65536 UP\n   127.0.0.1/8\n\n"
             "veth0  02:00:00:00:00:41 1500 UP\n" + kBlueFound + "\n"
             "v?1   0 UP\n   10.9.0.2/16\n   10.9.0.1/16\n   Veth interface\n" + kNotFound + "\n");
@@ -236,7 +240,7 @@ TEST(ReportInterfaces, AddressesFromOneDumpAndNamesSafeOnATerminal) {
   EXPECT_EQ(kernel.count("scan"), 1);
 
   // The filter picks blocks by exact name, in the kernel's order.
-  EXPECT_EQ(report({"lo", "veth"}, false), "lo   65536 UP\n   127.0.0.1/8\n\n");
+  EXPECT_EQ(interfaceReport(kernel, {"lo", "veth"}, false), "lo   65536 UP\n   127.0.0.1/8\n\n");
 }
 
 // A veth block with its partner found, coloured. Each depth's sequences:
@@ -264,20 +268,7 @@ TEST(ReportInterfaces, ColouredVethBlockByteForByte) {
     kernel.start.links[0].hardwareAddress = {2, 0, 0, 0, 0, 0x41};
     kernel.start.links[0].mtu = 1500;
     kernel.start.addrs[7] = {addr(10, 0, 0, 1, 24)};
-    std::string written;
-    {
-      Output out(written, /*terminal=*/true, c.depth);
-      Outcome outcome;
-      Snapshot start;
-      auto connection = kernel.connect();
-      start.readLinks(*connection.value);
-      start.readAddrs(*connection.value);
-      PartnerSearch search(kernel, kOrigNS);
-      search.search(connection.value, {&start.links.value[0]}, outcome);
-      connection.value.reset();
-      reportInterfaces(out, outcome, start, {}, search);
-    }
-    EXPECT_EQ(written,
+    EXPECT_EQ(interfaceReport(kernel, {}, /*terminal=*/true, c.depth),
               c.header + "veth0" + end + " " + faint + " 02:00:00:00:00:41" + end + faint + " 1500" + end + " " +
                   c.up + "UP" + end + "\n"
                   "   " + c.ip + "10.0.0.1/24" + end + "\n"
