@@ -22,5 +22,10 @@ struct Hsluv {
 Hsluv hsluvFromRgb(std::uint8_t r, std::uint8_t g, std::uint8_t b);
 
 // The basic colour (0..15) nearest to palette index in HSLuv; a basic colour
-// is itself, an index outside 0..255 gives 0.
+// is itself, an index outside 0..255 gives 0. From a table made by the next
+// function, so that a run needs no maths library.
 int nearestBasicColor(int index);
+
+// The same, computed: the HSLuv distance to each basic colour (terminal/
+// hsluv.cpp, apart, so that the program does not link it).
+int nearestBasicColorInHsluv(int index);

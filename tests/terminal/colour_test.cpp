@@ -89,6 +89,11 @@ TEST(NearestBasicColor, BasicColoursAreThemselves) {
   for (int i = 0; i < 16; ++i) EXPECT_EQ(nearestBasicColor(i), i);
 }
 
+// The table the program uses is what the maths gives, index for index.
+TEST(NearestBasicColor, TableIsTheHsluvMaths) {
+  for (int i = -1; i <= 256; ++i) EXPECT_EQ(nearestBasicColor(i), nearestBasicColorInHsluv(i)) << i;
+}
+
 TEST(NearestBasicColor, MatchesReferenceOnWholePalette) {
   for (const auto& row : kGolden) {
     SCOPED_TRACE(row.index);
