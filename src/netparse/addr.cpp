@@ -56,7 +56,11 @@ bool byIndex(const LinkAddr& a, const LinkAddr& b) { return a.linkIndex < b.link
 }  // namespace
 
 AddressBook::AddressBook(std::vector<LinkAddr> dumped) : byLink_(std::move(dumped)) {
-  std::stable_sort(byLink_.begin(), byLink_.end(), byIndex);
+  // The kernel dumps addresses link by link, so the list is most often in
+  // order already, and a stable sort would take a buffer for nothing.
+  if (!std::is_sorted(byLink_.begin(), byLink_.end(), byIndex)) {
+    std::stable_sort(byLink_.begin(), byLink_.end(), byIndex);
+  }
 }
 
 std::span<const LinkAddr> AddressBook::of(std::int32_t linkIndex) const {

@@ -82,9 +82,9 @@ void dropQueued(int fd) {
   }
 }
 
-// Receives the answer into buffer; a datagram too long for it is lost, and
-// wanted grows to hold it the next time.
-Exchanged receiveAnswer(int fd, std::span<std::uint8_t> buffer, std::size_t& wanted, Answer& answer, Waiter& waiter,
+// Receives the answer into room, buffer's; a datagram too long for it is
+// lost, and buffer grows to hold it the next time.
+Exchanged receiveAnswer(int fd, std::span<std::uint8_t> room, ReceiveBuffer& buffer, Answer& answer, Waiter& waiter,
                         Answer::PayloadSink onPayload) {
   for (;;) {
     sockaddr_nl from{};
@@ -93,7 +93,7 @@ Exchanged receiveAnswer(int fd, std::span<std::uint8_t> buffer, std::size_t& wan
     // did not fit is seen instead of read as a shorter answer. Peeking at
     // each length first would cost a call per datagram; a datagram this
     // large is rare, so losing it and asking again is the cheaper way.
-    ssize_t n = ::recvfrom(fd, buffer.data(), buffer.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
+    ssize_t n = ::recvfrom(fd, room.data(), room.size(), MSG_TRUNC, reinterpret_cast<sockaddr*>(&from),
                            &fromLength);
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -103,11 +103,11 @@ Exchanged receiveAnswer(int fd, std::span<std::uint8_t> buffer, std::size_t& wan
     }
     waiter.next();
     const auto length = static_cast<std::size_t>(n);
-    if (length > buffer.size()) {
-      wanted = std::max(wanted, roomFor(length));
+    if (length > room.size()) {
+      buffer.makeRoomFor(length);
       return {sysError(EINVAL), true};
     }
-    Result<Answer::Step> step = answer.feed(Bytes(buffer.data(), length), from.nl_pid, onPayload);
+    Result<Answer::Step> step = answer.feed(Bytes(room.data(), length), from.nl_pid, onPayload);
     if (!step.ok() || step.value == Answer::Step::Done) return {step.error};
   }
 }
@@ -133,20 +133,13 @@ Result<NetlinkSocket> NetlinkSocket::open() {
 }
 
 NetlinkSocket::NetlinkSocket(NetlinkSocket&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)),
-      port_(other.port_),
-      buffer_(std::move(other.buffer_)),
-      bufferSize_(std::exchange(other.bufferSize_, 0)),
-      wanted_(other.wanted_) {}
+    : fd_(std::exchange(other.fd_, -1)), port_(other.port_) {}
 
 NetlinkSocket& NetlinkSocket::operator=(NetlinkSocket&& other) noexcept {
   if (this != &other) {
     if (fd_ >= 0) ::close(fd_);
     fd_ = std::exchange(other.fd_, -1);
     port_ = other.port_;
-    buffer_ = std::move(other.buffer_);
-    bufferSize_ = std::exchange(other.bufferSize_, 0);
-    wanted_ = other.wanted_;
   }
   return *this;
 }
@@ -155,17 +148,25 @@ NetlinkSocket::~NetlinkSocket() {
   if (fd_ >= 0) ::close(fd_);
 }
 
-Exchanged NetlinkSocket::exchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
-                                  std::chrono::milliseconds timeout) {
+std::span<std::uint8_t> ReceiveBuffer::room() {
+  if (size_ < wanted_) {
+    // Out of memory is an error of the exchange that wanted the room, not
+    // the end of the run.
+    bytes_.reset(new (std::nothrow) std::uint8_t[wanted_]);
+    size_ = bytes_ ? wanted_ : 0;
+  }
+  return {bytes_.get(), size_};
+}
+
+void ReceiveBuffer::makeRoomFor(std::size_t length) { wanted_ = std::max(wanted_, roomFor(length)); }
+
+Exchanged NetlinkSocket::exchange(std::span<std::uint8_t> request, ReceiveBuffer& buffer,
+                                  Answer::PayloadSink onPayload, std::chrono::milliseconds timeout) {
   auto header = readAt<nlmsghdr>(request);
   if (!header) return {sysError(EINVAL)};
   if (fd_ < 0) return {sysError(EBADF)};
-  if (bufferSize_ < wanted_) {
-    // Out of memory is an error of this exchange, not the end of the run.
-    buffer_.reset(new (std::nothrow) std::uint8_t[wanted_]);
-    bufferSize_ = buffer_ ? wanted_ : 0;
-    if (!buffer_) return {sysError(ENOMEM)};
-  }
+  const std::span<std::uint8_t> room = buffer.room();
+  if (room.empty()) return {sysError(ENOMEM)};
   Waiter waiter(timeout);
 
   header->nlmsg_len = static_cast<std::uint32_t>(request.size());
@@ -176,7 +177,7 @@ Exchanged NetlinkSocket::exchange(std::span<std::uint8_t> request, Answer::Paylo
   waiter.next();
 
   Answer answer(header->nlmsg_seq, port_);
-  const Exchanged received = receiveAnswer(fd_, {buffer_.get(), bufferSize_}, wanted_, answer, waiter, onPayload);
+  const Exchanged received = receiveAnswer(fd_, room, buffer, answer, waiter, onPayload);
   // The rest of a lost or failed answer may still be queued, under a
   // sequence number that is over: dropped, so the next request reads its own.
   if (received.error && !isInterrupted(received.error)) dropQueued(fd_);
@@ -187,5 +188,6 @@ Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink
                             std::chrono::milliseconds timeout) {
   auto socket = NetlinkSocket::open();
   if (!socket.ok()) return {socket.error};
-  return socket.value.exchange(request, onPayload, timeout);
+  ReceiveBuffer buffer;
+  return socket.value.exchange(request, buffer, onPayload, timeout);
 }

@@ -26,6 +26,23 @@ struct Exchanged {
   bool tooLarge = false;
 };
 
+// Where answers are received: 64 KiB at first, and grown past a datagram
+// that did not fit, for the rest of its life. One serves the sockets of a
+// run one after another, so that a namespace's socket costs no buffer of
+// its own.
+class ReceiveBuffer {
+ public:
+  // The room for the next answer; empty when it cannot be had.
+  std::span<std::uint8_t> room();
+  // A datagram of length bytes did not fit: the next room holds it.
+  void makeRoomFor(std::size_t length);
+
+ private:
+  std::unique_ptr<std::uint8_t[]> bytes_;
+  std::size_t size_ = 0;
+  std::size_t wanted_ = std::size_t{64} * 1024;
+};
+
 // A NETLINK_ROUTE socket. It answers for the network namespace the calling
 // thread was in when it was opened, for as long as it stays open, so one
 // socket serves every query of one namespace.
@@ -46,21 +63,16 @@ class NetlinkSocket {
   // nlmsg_pid are filled here; EINVAL when it is shorter than a header) and
   // hands every data payload of the answer to onPayload, in order of
   // arrival; each view is valid only during its call, and onPayload must not
-  // use this socket. The receive buffer starts at 64 KiB; ENOMEM when it
-  // cannot be had. Each send and each datagram received waits at most
+  // use this socket or buffer. The answer is received into buffer; ENOMEM
+  // when it has no room. Each send and each datagram received waits at most
   // timeout (EAGAIN after that). After a failure, what the kernel still had
   // queued of that answer is dropped, so the next request reads only its own.
-  Exchanged exchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
+  Exchanged exchange(std::span<std::uint8_t> request, ReceiveBuffer& buffer, Answer::PayloadSink onPayload,
                      std::chrono::milliseconds timeout = kExchangeTimeout);
 
  private:
-
   int fd_ = -1;
   std::uint32_t port_ = 0;
-  std::unique_ptr<std::uint8_t[]> buffer_;
-  std::size_t bufferSize_ = 0;
-  // Grown past a datagram that did not fit, for the rest of the socket's life.
-  std::size_t wanted_ = std::size_t{64} * 1024;
 };
 
 // One request over a socket of its own, opened for it and closed after it.
@@ -76,16 +88,18 @@ class Exchange {
   virtual Exchanged run(std::span<std::uint8_t> request, Answer::PayloadSink onPayload) = 0;
 };
 
-// The real exchange: every request over one socket.
+// The real exchange: every request over one socket, into a buffer that
+// outlives it.
 class SocketExchange final : public Exchange {
  public:
-  explicit SocketExchange(NetlinkSocket socket) : socket_(std::move(socket)) {}
+  SocketExchange(NetlinkSocket socket, ReceiveBuffer& buffer) : socket_(std::move(socket)), buffer_(buffer) {}
   Exchanged run(std::span<std::uint8_t> request, Answer::PayloadSink onPayload) override {
-    return socket_.exchange(request, onPayload);
+    return socket_.exchange(request, buffer_, onPayload);
   }
 
  private:
   NetlinkSocket socket_;
+  ReceiveBuffer& buffer_;
 };
 
 // How often a query is made again: a dump that ends interrupted (it may lack

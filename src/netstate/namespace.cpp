@@ -13,6 +13,7 @@
 #include <array>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "netparse/dirents.h"
@@ -76,10 +77,11 @@ Result<NamespaceIdentity> identifyNamespace(NamespaceHandle handle) {
 Result<std::vector<std::string>> drainEntries(FunctionRef<long(std::span<std::uint8_t>)> read) {
   // As large as the directories that crowded hosts have, so that one read
   // usually takes the whole directory and a second one sees its end.
-  std::vector<std::uint8_t> buffer(std::size_t{64} * 1024);
+  constexpr std::size_t kBufferSize = std::size_t{64} * 1024;
+  const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(kBufferSize);
   Result<std::vector<std::string>> result;
   for (;;) {
-    const long n = read(buffer);
+    const long n = read({buffer.get(), kBufferSize});
     if (n < 0) {
       if (errno == EINTR) continue;
       return {{}, sysError(errno)};
@@ -87,7 +89,7 @@ Result<std::vector<std::string>> drainEntries(FunctionRef<long(std::span<std::ui
     if (n == 0) break;
     // Any type counts. An entry removed since the read needs no check here:
     // naming it fails and skips it.
-    const Bytes filled(buffer.data(), std::min(static_cast<std::size_t>(n), buffer.size()));
+    const Bytes filled(buffer.get(), std::min(static_cast<std::size_t>(n), kBufferSize));
     if (Error e = appendEntryNames(filled, result.value)) return {{}, e};
   }
   // std::string compares its bytes as unsigned chars: byte order.

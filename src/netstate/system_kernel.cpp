@@ -56,7 +56,7 @@ Result<std::int32_t> SystemQueries::namespaceIdOf(NamespaceHandle target) {
 Result<std::unique_ptr<Queries>> SystemKernel::connect() {
   auto socket = NetlinkSocket::open();
   if (!socket.ok()) return {nullptr, socket.error};
-  return {std::make_unique<SystemQueries>(std::make_unique<SocketExchange>(std::move(socket.value))), {}};
+  return {std::make_unique<SystemQueries>(std::move(socket.value), buffer_), {}};
 }
 
 Result<NamespaceHandle> SystemKernel::currentNamespace() { return ::currentNamespace(); }

@@ -5,6 +5,8 @@
 #pragma once
 
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "netstate/exchange.h"
 #include "netstate/kernel.h"
@@ -13,7 +15,10 @@
 class SystemQueries final : public Queries {
  public:
   explicit SystemQueries(Exchange& exchange) : exchange_(&exchange) {}
-  explicit SystemQueries(std::unique_ptr<Exchange> owned) : owned_(std::move(owned)), exchange_(owned_.get()) {}
+  SystemQueries(NetlinkSocket socket, ReceiveBuffer& buffer)
+      : socket_(std::in_place, std::move(socket), buffer), exchange_(&*socket_) {}
+  SystemQueries(const SystemQueries&) = delete;
+  SystemQueries& operator=(const SystemQueries&) = delete;
 
   Result<std::vector<LinkInfo>> listLinks() override;
   Result<AddressBook> listAddrs() override;
@@ -22,12 +27,16 @@ class SystemQueries final : public Queries {
   Result<std::int32_t> namespaceIdOf(NamespaceHandle target) override;
 
  private:
-  std::unique_ptr<Exchange> owned_;
+  std::optional<SocketExchange> socket_;
   Exchange* exchange_;
 };
 
 class SystemKernel final : public Kernel {
  public:
+  SystemKernel() = default;
+  SystemKernel(const SystemKernel&) = delete;
+  SystemKernel& operator=(const SystemKernel&) = delete;
+
   Result<std::unique_ptr<Queries>> connect() override;
 
   Result<NamespaceHandle> currentNamespace() override;
@@ -38,4 +47,8 @@ class SystemKernel final : public Kernel {
   Result<NamespaceIdentity> identifyNamespace(NamespaceHandle handle) override;
   bool linksIntoProc(std::string_view dir, std::string_view name) override;
   bool holdsAdminCapability() override;
+
+ private:
+  // Every connection's answers, one connection after another.
+  ReceiveBuffer buffer_;
 };

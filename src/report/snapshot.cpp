@@ -9,10 +9,10 @@ void Snapshot::readLinks(Queries& queries) {
   byIndex_.clear();
   byIndex_.reserve(links.value.size());
   for (std::size_t i = 0; i < links.value.size(); ++i) byIndex_.emplace_back(links.value[i].index, i);
-  // The first of two links with one index (a dump never has them) wins, as
-  // a scan in the dump's order would have it.
-  std::stable_sort(byIndex_.begin(), byIndex_.end(),
-                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  // By index, then by place in the dump: of two links with one index (a
+  // dump never has them) the first wins, as a scan in the dump's order would
+  // have it. The kernel dumps links in index order, so this seldom moves any.
+  std::sort(byIndex_.begin(), byIndex_.end());
 }
 
 const LinkInfo* Snapshot::link(std::int32_t index) const {

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <numeric>
 
 namespace {
 
@@ -29,54 +28,84 @@ int writeAll(int fd, std::string_view data) {
   return 0;
 }
 
-// The bytes of all operands together.
-std::size_t totalSize(std::initializer_list<std::string_view> operands) {
-  return std::accumulate(operands.begin(), operands.end(), std::size_t{0},
-                         [](std::size_t sum, std::string_view op) { return sum + op.size(); });
-}
-
-}  // namespace
-
-// Each print makes its text with one allocation at most: the report prints
-// some fifteen lines for every container of a host.
-void Output::print(std::initializer_list<std::string_view> operands) {
-  std::string text;
-  text.reserve(totalSize(operands));
-  for (std::string_view op : operands) text += op;
-  emit(text);
-}
-
-void Output::printLine(std::initializer_list<std::string_view> operands) {
-  std::string text;
-  text.reserve(totalSize(operands) + operands.size() + 1);  // the spaces and the newline, one more than needed
-  bool first = true;
-  for (std::string_view op : operands) {
-    if (!first) text += ' ';
-    text += op;
-    first = false;
-  }
-  text += '\n';
-  emit(text);
-}
-
-void Output::printFormat(std::string_view format, std::initializer_list<std::string_view> operands) {
-  std::string text;
-  text.reserve(format.size() + totalSize(operands));
+// The pieces of a formatted print, in order, to put: the format's literal
+// runs and the operands in place of its verbs. A verb without an operand
+// left stays as written; the callers' formats always match, so this only
+// keeps a slip visible.
+template <class Put>
+void formatPieces(std::string_view format, std::initializer_list<std::string_view> operands, Put put) {
   const auto* next = operands.begin();
-  std::size_t literal = 0;  // where the format's bytes not yet copied start
+  std::size_t literal = 0;  // where the format's bytes not yet put start
   for (std::size_t i = format.find('%'); i != std::string_view::npos && next != operands.end();
        i = format.find('%', i + 1)) {
-    // A verb without an operand left stays as written; the callers' formats
-    // always match, so this only keeps a slip visible.
     if (i + 1 < format.size() && (format[i + 1] == 's' || format[i + 1] == 'd')) {
-      text.append(format, literal, i - literal);
-      text += *next++;
+      put(format.substr(literal, i - literal));
+      put(*next++);
       literal = i + 2;
       ++i;
     }
   }
-  text.append(format, literal);
+  put(format.substr(literal));
+}
+
+// The pieces of a print-line: the operands with one space between each two,
+// then a newline.
+template <class Put>
+void linePieces(std::initializer_list<std::string_view> operands, Put put) {
+  bool first = true;
+  for (std::string_view op : operands) {
+    if (!first) put(" ");
+    put(op);
+    first = false;
+  }
+  put("\n");
+}
+
+}  // namespace
+
+// A print's pieces go straight into the buffer where they fit, so that a
+// line costs no string of its own: the report prints some fifteen lines for
+// every container of a host.
+template <class Pieces>
+void Output::emitPieces(Pieces pieces) {
+  std::size_t size = 0;
+  pieces([&size](std::string_view piece) { size += piece.size(); });
+  if (char* at = room(size)) {
+    char* end = at;
+    pieces([&end](std::string_view piece) {
+      if (!piece.empty()) std::memcpy(end, piece.data(), piece.size());
+      end += piece.size();
+    });
+    used_ += size;
+    if (used_ == capacity_ || (terminal() && std::memchr(at, '\n', size) != nullptr)) flush();
+    return;
+  }
+  std::string text;
+  text.reserve(size);
+  pieces([&text](std::string_view piece) { text += piece; });
   emit(text);
+}
+
+char* Output::room(std::size_t size) {
+  if (sink_ != nullptr || error_ != 0 || size >= capacity_) return nullptr;
+  if (size > capacity_ - used_) flush();
+  if (error_ != 0) return nullptr;
+  if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
+  return buffer_.get() + used_;
+}
+
+void Output::print(std::initializer_list<std::string_view> operands) {
+  emitPieces([operands](auto put) {
+    for (std::string_view op : operands) put(op);
+  });
+}
+
+void Output::printLine(std::initializer_list<std::string_view> operands) {
+  emitPieces([operands](auto put) { linePieces(operands, put); });
+}
+
+void Output::printFormat(std::string_view format, std::initializer_list<std::string_view> operands) {
+  emitPieces([format, operands](auto put) { formatPieces(format, operands, put); });
 }
 
 // One print operation's whole text. It goes into the buffer in one piece when

@@ -73,6 +73,14 @@ class Output {
 
  private:
   void emit(std::string_view text);
+  // Writes one print's text, which pieces (a callable taking a callable to
+  // put each piece) gives, piece by piece.
+  template <class Pieces>
+  void emitPieces(Pieces pieces);
+  // Room in the buffer for size bytes of one print, after a flush if they do
+  // not fit beside what is there; nullptr when the print must go through
+  // emit() (a sink, a failed output, a text too large for the buffer).
+  char* room(std::size_t size);
   void fail(int sys);
   int fd_ = -1;
   std::string* sink_ = nullptr;
