@@ -47,7 +47,8 @@ class Kernel {
   virtual ~Kernel() = default;
 
   // A connection in the namespace the calling thread is in now; the error
-  // of the socket that could not be made.
+  // of the socket that could not be made. It may use the kernel's storage:
+  // it must not outlive the kernel.
   virtual Result<std::unique_ptr<Queries>> connect() = 0;
 
   // The named namespaces, their handles and the thread's privileges (see

@@ -270,7 +270,8 @@ int openDescriptors() {
 TEST(KernelSmoke, ListsLoopbackAndLooksItUp) {
   const int before = openDescriptors();
   {
-  auto connection = SystemKernel().connect();
+  SystemKernel system;
+  auto connection = system.connect();
   if (!connection.ok()) GTEST_SKIP() << "no rtnetlink here";
   Queries& kernel = *connection.value;
   Result<std::vector<LinkInfo>> links = kernel.listLinks();
