@@ -161,7 +161,7 @@ std::span<std::uint8_t> ReceiveBuffer::room() {
 void ReceiveBuffer::makeRoomFor(std::size_t length) { wanted_ = std::max(wanted_, roomFor(length)); }
 
 Exchanged NetlinkSocket::exchange(std::span<std::uint8_t> request, ReceiveBuffer& buffer,
-                                  Answer::PayloadSink onPayload, std::chrono::milliseconds timeout) {
+                                  Answer::PayloadSink onPayload, std::chrono::milliseconds timeout) const {
   auto header = readAt<nlmsghdr>(request);
   if (!header) return {sysError(EINVAL)};
   if (fd_ < 0) return {sysError(EBADF)};

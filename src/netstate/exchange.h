@@ -68,7 +68,7 @@ class NetlinkSocket {
   // timeout (EAGAIN after that). After a failure, what the kernel still had
   // queued of that answer is dropped, so the next request reads only its own.
   Exchanged exchange(std::span<std::uint8_t> request, ReceiveBuffer& buffer, Answer::PayloadSink onPayload,
-                     std::chrono::milliseconds timeout = kExchangeTimeout);
+                     std::chrono::milliseconds timeout = kExchangeTimeout) const;
 
  private:
   int fd_ = -1;
