@@ -9,7 +9,7 @@ void reportInterfaces(Output& out, Outcome& outcome, const Snapshot& start,
                       const std::unordered_set<std::string>& ifaceFilter, PartnerSearch& search) {
   for (const LinkInfo& link : start.links.value) {
     if (outcome.stopped(out)) return;
-    if (!ifaceFilter.empty() && !ifaceFilter.contains(link.name)) continue;
+    if (!selected(ifaceFilter, link)) continue;
     std::string state = stateWord(out, link.up);
     out.print({out.styled(headerStyle, safeName(link.name, out.terminal())), " "});
     out.printFormat(out.styled(addrStyle, " %s"), {hardwareAddressText(link.hardwareAddress)});

@@ -4,10 +4,17 @@
 #include <string>
 #include <unordered_set>
 
+#include "netparse/link.h"
 #include "report/outcome.h"
 #include "report/snapshot.h"
 #include "report/veth.h"
 #include "terminal/output.h"
+
+// Whether link gets a block: every link when ifaceFilter is empty, else
+// those it names, byte for byte.
+inline bool selected(const std::unordered_set<std::string>& ifaceFilter, const LinkInfo& link) {
+  return ifaceFilter.empty() || ifaceFilter.contains(link.name);
+}
 
 // Prints the blocks of start's links, in their order, skipping those whose
 // name is not in a non-empty ifaceFilter. A veth link's block holds its

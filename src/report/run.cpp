@@ -37,7 +37,7 @@ void runReport(Output& out, Kernel& kernel, const std::unordered_set<std::string
   const StartNamespace origNS(kernel, current.value);
 
   // The start namespace is read first and whole, over one connection that
-  // then names the entries of the netns directory for the partner search.
+  // the partner search then takes over to name the netns directory's entries.
   Snapshot start;
   PartnerSearch search(kernel, origNS.get());
   {
@@ -63,7 +63,7 @@ void runReport(Output& out, Kernel& kernel, const std::unordered_set<std::string
     bool anyShown = false;
     std::vector<const LinkInfo*> veths;
     for (const LinkInfo& l : start.links.value) {
-      if (!ifaceFilter.empty() && !ifaceFilter.contains(l.name)) continue;
+      if (!selected(ifaceFilter, l)) continue;
       anyShown = true;
       if (l.isVeth()) veths.push_back(&l);
     }

@@ -65,7 +65,7 @@ std::string interfaceReport(fake::Kernel& kernel, const std::unordered_set<std::
   PartnerSearch search(kernel, kOrigNS);
   std::vector<const LinkInfo*> veths;
   for (const LinkInfo& l : start.links.value) {
-    if (l.isVeth() && (filter.empty() || filter.contains(l.name))) veths.push_back(&l);
+    if (l.isVeth() && selected(filter, l)) veths.push_back(&l);
   }
   search.search(connection.value, veths, outcome);
   connection.value.reset();
