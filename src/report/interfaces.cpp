@@ -10,7 +10,7 @@ void reportInterfaces(Output& out, Outcome& outcome, const Snapshot& start,
   for (const LinkInfo& link : start.links.value) {
     if (outcome.stopped(out)) return;
     if (!selected(ifaceFilter, link)) continue;
-    std::string state = stateWord(out, link.up);
+    const ShownText state = stateWord(out, link.up);
     out.print({out.styled(headerStyle, safeName(link.name, out.terminal())), " "});
     out.printFormat(out.styled(addrStyle, " %s"), {hardwareAddressText(link.hardwareAddress)});
     out.printFormat(out.styled(addrStyle, " %d"), {std::to_string(link.mtu)});

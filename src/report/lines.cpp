@@ -8,7 +8,7 @@ std::string whereText(std::string_view entry) {
   return entry.empty() ? std::string() : " in namespace " + std::string(entry);
 }
 
-std::string stateWord(Output& out, bool up) { return up ? out.styled(upStyle, "UP") : out.styled(downStyle, "DOWN"); }
+ShownText stateWord(Output& out, bool up) { return up ? out.styled(upStyle, "UP") : out.styled(downStyle, "DOWN"); }
 
 void printAddressLines(Output& out, Outcome& outcome, const Snapshot& ns, const LinkInfo& link,
                        std::string_view indent, std::string_view entry) {
@@ -26,7 +26,10 @@ RouteTexts describeRoute(const RouteInfo& route, DeviceName deviceName, bool ter
   t.dst = prefixText(route.dst, route.dstLength);
   if (route.gateway) t.via = "via " + addressText(*route.gateway);
   // A route over a link that vanished since the dump still gets its line.
-  if (auto name = deviceName(route.oif)) t.dev = "dev " + safeName(*name, terminal);
+  if (auto name = deviceName(route.oif)) {
+    t.dev = "dev ";
+    t.dev += safeName(*name, terminal).view();
+  }
   if (route.prefSrc) t.src = "src " + addressText(*route.prefSrc);
   return t;
 }

@@ -15,6 +15,7 @@
 #include "report/outcome.h"
 #include "report/snapshot.h"
 #include "terminal/output.h"
+#include "terminal/shown_text.h"
 
 // What a listing gives the report. A whole one, all of it. An interrupted
 // one, all of it too (each record existed at some moment of the dump), and
@@ -34,7 +35,7 @@ const List& shown(const Result<List>& listed, Outcome& outcome, What what) {
 std::string whereText(std::string_view entry);
 
 // The state word of a link, "UP" or "DOWN", styled for out.
-std::string stateWord(Output& out, bool up);
+ShownText stateWord(Output& out, bool up);
 
 // The address lines of link from ns's address dump, each indent, a
 // separating space and the styled prefix text. entry names the namespace,

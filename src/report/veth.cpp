@@ -59,7 +59,7 @@ class Inside {
 // The partner's lines, from the namespace read in which it was found.
 void reportPartner(Output& out, Outcome& outcome, const Snapshot& ns, const LinkInfo& rl, std::string_view entry) {
   const bool terminal = out.terminal();
-  const std::string shownEntry = safeName(entry, terminal);
+  const ShownText shownEntry = safeName(entry, terminal);
   out.printLine({"  ", out.styled(infoStyle, "Peer in namespace:"), shownEntry, "as", safeName(rl.name, terminal)});
   printAddressLines(out, outcome, ns, rl, "     ", entry);
   out.printLine({"  ", out.styled(infoStyle, "Interfaces in namespace:"), shownEntry});

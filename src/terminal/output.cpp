@@ -3,6 +3,7 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -61,27 +62,33 @@ void linePieces(std::initializer_list<std::string_view> operands, Put put) {
   put("\n");
 }
 
+std::size_t totalSize(std::initializer_list<std::string_view> operands) {
+  std::size_t size = 0;
+  for (std::string_view op : operands) size += op.size();
+  return size;
+}
+
 }  // namespace
 
 // A print's pieces go straight into the buffer where they fit, so that a
 // line costs no string of its own: the report prints some fifteen lines for
-// every container of a host.
+// every container of a host. The room is made for a bound that needs no
+// pass over the pieces, so a format is read once.
 template <class Pieces>
-void Output::emitPieces(Pieces pieces) {
-  std::size_t size = 0;
-  pieces([&size](std::string_view piece) { size += piece.size(); });
-  if (char* at = room(size)) {
+void Output::emitPieces(std::size_t bound, Pieces pieces) {
+  if (char* at = room(bound)) {
     char* end = at;
     pieces([&end](std::string_view piece) {
       if (!piece.empty()) std::memcpy(end, piece.data(), piece.size());
       end += piece.size();
     });
+    const auto size = static_cast<std::size_t>(end - at);
     used_ += size;
     if (used_ == capacity_ || (terminal() && std::memchr(at, '\n', size) != nullptr)) flush();
     return;
   }
   std::string text;
-  text.reserve(size);
+  text.reserve(bound);
   pieces([&text](std::string_view piece) { text += piece; });
   emit(text);
 }
@@ -95,17 +102,21 @@ char* Output::room(std::size_t size) {
 }
 
 void Output::print(std::initializer_list<std::string_view> operands) {
-  emitPieces([operands](auto put) {
+  emitPieces(totalSize(operands), [operands](auto put) {
     for (std::string_view op : operands) put(op);
   });
 }
 
 void Output::printLine(std::initializer_list<std::string_view> operands) {
-  emitPieces([operands](auto put) { linePieces(operands, put); });
+  // The operands, a space between each two, and the newline: exact.
+  const std::size_t size = totalSize(operands) + std::max<std::size_t>(operands.size(), 1);
+  emitPieces(size, [operands](auto put) { linePieces(operands, put); });
 }
 
 void Output::printFormat(std::string_view format, std::initializer_list<std::string_view> operands) {
-  emitPieces([format, operands](auto put) { formatPieces(format, operands, put); });
+  // Each verb that takes an operand drops from the format's bytes.
+  emitPieces(format.size() + totalSize(operands),
+             [format, operands](auto put) { formatPieces(format, operands, put); });
 }
 
 // One print operation's whole text. It goes into the buffer in one piece when
@@ -142,11 +153,12 @@ bool Output::terminal() {
   return *terminal_;
 }
 
-std::string Output::styled(const TextStyle& style, std::string_view text) {
+ShownText Output::styled(const TextStyle& style, std::string_view text) {
   // Chosen at first need, as the terminal answer is: an output that never
   // styles text never reads the environment, and one that does reads it once.
   if (!depth_) depth_ = chooseColorDepth(ColorEnv::fromProcess(), terminal());
-  return renderStyled(style, text, *depth_);
+  if (*depth_ == ColorDepth::plain && plainKeeps(text)) return ShownText(text);
+  return ShownText(renderStyled(style, text, *depth_));
 }
 
 void Output::fail(int sys) {

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/shown_text.h"
 #include "terminal/style.h"
 
 class Output {
@@ -68,15 +69,16 @@ class Output {
   // text in style's sequences for this output's colour depth (see
   // renderStyled), to be given to a print as an operand or a format. The
   // depth is the one chosen at the first call, for the whole life of the
-  // output.
-  std::string styled(const TextStyle& style, std::string_view text);
+  // output. Plain text that rendering would not change is text itself,
+  // borrowed.
+  ShownText styled(const TextStyle& style, std::string_view text);
 
  private:
   void emit(std::string_view text);
   // Writes one print's text, which pieces (a callable taking a callable to
-  // put each piece) gives, piece by piece.
+  // put each piece) gives, piece by piece. The text is at most bound bytes.
   template <class Pieces>
-  void emitPieces(Pieces pieces);
+  void emitPieces(std::size_t bound, Pieces pieces);
   // Room in the buffer for size bytes of one print, after a flush if they do
   // not fit beside what is there; nullptr when the print must go through
   // emit() (a sink, a failed output, a text too large for the buffer).

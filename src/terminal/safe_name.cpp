@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 
 namespace {
 
@@ -76,10 +77,14 @@ void putSafe(std::string_view text, FunctionRef<void(std::string_view)> put) {
   flushRun();
 }
 
-std::string safeName(std::string_view name, bool terminal) {
-  if (!terminal) return std::string(name);
+ShownText safeName(std::string_view name, bool terminal) {
+  if (!terminal) return ShownText(name);
+  // A name without controls comes out of putSafe as one piece, itself.
+  bool asItIs = true;
+  putSafe(name, [&](std::string_view piece) { asItIs = asItIs && piece.data() == name.data() && piece.size() == name.size(); });
+  if (asItIs) return ShownText(name);
   std::string out;
   out.reserve(name.size());
   putSafe(name, [&out](std::string_view piece) { out += piece; });
-  return out;
+  return ShownText(std::move(out));
 }

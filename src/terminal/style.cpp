@@ -65,9 +65,7 @@ std::optional<std::string> foregroundParameter(std::uint8_t index, ColorDepth de
 
 std::string normaliseText(std::string_view text) {
   // Names and labels seldom hold either byte: then the text is copied whole.
-  if (std::none_of(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\r'; })) {
-    return std::string(text);
-  }
+  if (plainKeeps(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -144,4 +142,8 @@ std::string renderStyled(const TextStyle& style, std::string_view text, ColorDep
     rest.remove_prefix(lf + 1);
   }
   return out;
+}
+
+bool plainKeeps(std::string_view text) {
+  return text.find('\t') == std::string_view::npos && text.find('\r') == std::string_view::npos;
 }

@@ -39,3 +39,7 @@ ColorDepth chooseColorDepth(const ColorEnv& env, bool onTerminal);
 // CR LF becomes LF on every depth; each LF-separated piece is wrapped). On
 // basic16 a palette colour above 15 is shown as its nearest basic colour.
 std::string renderStyled(const TextStyle& style, std::string_view text, ColorDepth depth);
+
+// Whether renderStyled on plain gives text back unchanged: it holds no tab
+// and no CR.
+bool plainKeeps(std::string_view text);

@@ -12,7 +12,9 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 
 #include "terminal/style.h"
 
@@ -420,6 +422,22 @@ TEST(OutputStyled, AStringSinkHasItsGivenDepthWhateverTheEnvironment) {
     unsetenv("NO_COLOR");
   }
   EXPECT_EQ(written, "");  // styled text is a value; printing it is the caller's
+}
+
+TEST(OutputStyled, PlainTextIsBorrowedUnlessRenderingChangesIt) {
+  std::string written;
+  Output plain(written, /*terminal=*/false);
+  const std::string_view label = "Veth interface";
+  EXPECT_EQ(plain.styled(infoStyle, label).view().data(), label.data());
+  EXPECT_EQ(plain.styled(infoStyle, "a\tb\r\nc"), "a    b\nc");
+  // A rendered copy short enough to live inside its string moves with it.
+  Output coloured(written, /*terminal=*/true, ColorDepth::basic16);
+  ShownText up = coloured.styled(upStyle, "UP");
+  const ShownText moved = std::move(up);
+  EXPECT_EQ(moved, "\x1b[92mUP\x1b[0m");
+  ShownText down = coloured.styled(addrStyle, "x");
+  down = ShownText(std::string("y"));
+  EXPECT_EQ(down, "y");
 }
 
 TEST(WriteError, GoesStraightToDescriptorTwo) {

@@ -38,6 +38,11 @@ TEST(SafeName, ControlBytesOnlyHiddenOnATerminal) {
     SCOPED_TRACE(c.why);
     EXPECT_EQ(safeName(c.name, true), c.onTerminal);
     EXPECT_EQ(safeName(c.name, false), c.name);
+    // A name shown as it is is the caller's own bytes, not a copy of them.
+    EXPECT_EQ(safeName(c.name, false).view().data(), c.name.data());
+    if (c.onTerminal == c.name) {
+      EXPECT_EQ(safeName(c.name, true).view().data(), c.name.data());
+    }
   }
 }
 
