@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <numeric>
 
 namespace {
 
@@ -63,9 +64,8 @@ void linePieces(std::initializer_list<std::string_view> operands, Put put) {
 }
 
 std::size_t totalSize(std::initializer_list<std::string_view> operands) {
-  std::size_t size = 0;
-  for (std::string_view op : operands) size += op.size();
-  return size;
+  return std::accumulate(operands.begin(), operands.end(), std::size_t{0},
+                         [](std::size_t size, std::string_view op) { return size + op.size(); });
 }
 
 }  // namespace
