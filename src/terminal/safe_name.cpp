@@ -81,7 +81,9 @@ ShownText safeName(std::string_view name, bool terminal) {
   if (!terminal) return ShownText(name);
   // A name without controls comes out of putSafe as one piece, itself.
   bool asItIs = true;
-  putSafe(name, [&](std::string_view piece) { asItIs = asItIs && piece.data() == name.data() && piece.size() == name.size(); });
+  putSafe(name, [&](std::string_view piece) {
+    asItIs = asItIs && piece.data() == name.data() && piece.size() == name.size();
+  });
   if (asItIs) return ShownText(name);
   std::string out;
   out.reserve(name.size());
