@@ -21,7 +21,8 @@ the namespaces. A set's host grows from one size to the next
     rounds (default 15, after one warm-up pair): they take turns, the one
     to go first changing every round; the table gives the median of the
     per-round ratios of their wall times, the middle half of those ratios
-    and the standard error of their mean;
+    and the standard error of their mean; with --cpu C, those rounds run
+    on CPU C alone;
   - on hosts of containers, the C program of the pattern lsnet had before
     (--limit-source, default ../shared/bench/limit.c beside the clone,
     built with gcc -O2) as "before": as many runs as fit in a minute,
@@ -144,6 +145,21 @@ def paired(tool, rounds, out, first, second):
     return runs
 
 
+def pinned(cpu, measure):
+    """measure(), with this process and so every run it starts on one CPU
+    when cpu is given: the two programs then meet the same caches and the
+    same neighbours, and the scheduler's choice of CPU drops out of the
+    ratio."""
+    if cpu is None:
+        return measure()
+    allowed = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {cpu})
+    try:
+        return measure()
+    finally:
+        os.sched_setaffinity(0, allowed)
+
+
 def turns(tool, rounds, out, commands, check):
     """rounds rounds of every command, the order turning every round; each
     run's output checked; gives each command's runs."""
@@ -198,7 +214,9 @@ def measure_size(args, kind, size, partners_expected):
     result["stats"], result["records"] = stats, want
     t = phase("%s %d: checked (%d records)" % (kind, size, want), t)
 
-    result["floor"] = paired(args.tool, args.rounds, out, ("lsnet", lsnet), ("floor", floor))
+    result["floor"] = pinned(args.cpu, lambda: paired(args.tool, args.rounds, out, ("lsnet", lsnet),
+                                                     ("floor", floor)))
+    result["cpu"] = args.cpu
     t = phase("paired with the floor", t)
 
     if args.limit and kind == "containers":
@@ -456,6 +474,10 @@ def report(results):
     print("lsnet against the floor of its query pattern (wall time, paired rounds):")
     print()
     print(floor_table(results))
+    cpus = sorted({r["cpu"] for r in results if r.get("cpu") is not None})
+    if cpus:
+        print()
+        print("(paired rounds on CPU %s alone)" % ", ".join(map(str, cpus)))
     print()
     print("lsnet against the pipelines of ip (wall time, medians):")
     print()
@@ -521,6 +543,8 @@ def main():
                         help="paired rounds of lsnet and the floor (default 15)")
     parser.add_argument("--runs", type=int, default=5,
                         help="turns of lsnet and the pipelines (default 5)")
+    parser.add_argument("--cpu", type=int,
+                        help="run the paired rounds with the floor on this CPU alone")
     parser.add_argument("--lsnet", help="the binary to measure (default build/release/lsnet)")
     parser.add_argument("--limit-source",
                         help="the C program of the earlier pattern, as before (default %s, "
@@ -553,6 +577,8 @@ def main():
         parser.error("nothing to measure: give N, --links, --addresses, --routes or --all")
     if args.rounds < 1 or args.runs < 1:
         parser.error("--rounds and --runs need at least 1")
+    if args.cpu is not None and args.cpu not in os.sched_getaffinity(0):
+        parser.error("--cpu %d: not a CPU this process may run on" % args.cpu)
     if os.geteuid() != 0:
         print("bench/run.py: needs root (it builds namespaces)", file=sys.stderr)
         return 1
@@ -581,6 +607,7 @@ def main():
                     "--sizes"] + [str(s) for s in sets[name]] + [
                     "--rounds", str(args.rounds), "--runs", str(args.runs), "--lsnet", lsnet,
                     "--tool", tool, "--floor", floor] + ["--strace"] * args.strace + \
+                   (["--cpu", str(args.cpu)] if args.cpu is not None else []) + \
                    (["--limit", limit] if limit else [])
             proc = subprocess.run(["unshare", "--mount", "--net", "--propagation", "private"] + argv,
                                   check=True, stdout=subprocess.PIPE, text=True)
