@@ -184,10 +184,3 @@ Exchanged NetlinkSocket::exchange(std::span<std::uint8_t> request, ReceiveBuffer
   return received;
 }
 
-Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
-                            std::chrono::milliseconds timeout) {
-  auto socket = NetlinkSocket::open();
-  if (!socket.ok()) return {socket.error};
-  ReceiveBuffer buffer;
-  return socket.value.exchange(request, buffer, onPayload, timeout);
-}

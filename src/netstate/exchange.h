@@ -1,6 +1,5 @@
-// One rtnetlink request over a NETLINK_ROUTE socket of its own. The socket is
-// made at the call, so the answer is for the network namespace the calling
-// thread is in at that moment.
+// rtnetlink requests over a NETLINK_ROUTE socket, which answers for the
+// network namespace the thread was in when the socket was opened.
 #pragma once
 
 #include <chrono>
@@ -75,16 +74,13 @@ class NetlinkSocket {
   std::uint32_t port_ = 0;
 };
 
-// One request over a socket of its own, opened for it and closed after it.
-Exchanged rtnetlinkExchange(std::span<std::uint8_t> request, Answer::PayloadSink onPayload,
-                            std::chrono::milliseconds timeout = kExchangeTimeout);
-
 // The exchange as the queries make it, so that a test can stand in for the
 // kernel: SocketExchange is the real one.
 class Exchange {
  public:
   virtual ~Exchange() = default;
-  // What rtnetlinkExchange does, with its default time-out.
+  // One request's exchange, as NetlinkSocket::exchange makes it, with its
+  // default time-out.
   virtual Exchanged run(std::span<std::uint8_t> request, Answer::PayloadSink onPayload) = 0;
 };
 

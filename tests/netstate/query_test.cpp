@@ -247,7 +247,11 @@ TEST(KernelExchange, ReceiveThatWouldBlockWaitsForItsDeadline) {
 
   const auto start = std::chrono::steady_clock::now();
   int payloads = 0;
-  Exchanged e = rtnetlinkExchange(request.bytes(), [&](Bytes) { ++payloads; }, std::chrono::milliseconds(200));
+  auto socket = NetlinkSocket::open();
+  ASSERT_TRUE(socket.ok()) << errorText(socket.error);
+  ReceiveBuffer buffer;
+  Exchanged e =
+      socket.value.exchange(request.bytes(), buffer, [&](Bytes) { ++payloads; }, std::chrono::milliseconds(200));
   const auto waited = std::chrono::steady_clock::now() - start;
   EXPECT_EQ(e.error.sys, EAGAIN);
   EXPECT_EQ(payloads, 0);
