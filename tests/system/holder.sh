@@ -8,9 +8,15 @@ hold_namespace() {
   "$@" &
   holder=$!
   trap 'kill $holder; wait $holder' EXIT
+  # The link is the start namespace's until unshare has made the new one;
+  # a read of it that fails gives an empty answer, which must not pass for
+  # another namespace.
+  local own ns
+  own=$(readlink /proc/self/ns/net)
   for _ in $(seq 100); do
-    [[ $(readlink /proc/$holder/ns/net) != $(readlink /proc/self/ns/net) ]] && break
+    ns=$(readlink /proc/$holder/ns/net) && [[ -n $ns && $ns != "$own" ]] && break
     sleep 0.05
   done
+  [[ -n $ns && $ns != "$own" ]] || { echo "hold_namespace: $1 made no namespace of its own" >&2; exit 1; }
   ln -s /proc/$holder/ns/net /run/netns/blue
 }
