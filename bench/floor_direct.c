@@ -39,7 +39,8 @@
  *                      partners found, the namespaces entered and what the
  *                      dumps held
  *
- * Build: gcc -O2 -o floor_direct floor_direct.c
+ * Build: gcc -O2 -o floor_direct floor_direct.c (run.py adds the link options
+ * that give lsnet's binary its start: static or not, -z relro, -z now)
  */
 #define _GNU_SOURCE
 #include <errno.h>

@@ -509,6 +509,27 @@ def lsnet_binary(given):
     return os.path.join(ROOT, "build", "release", "lsnet")
 
 
+def link_like(binary):
+    """The link options that give a program binary's start: static or with
+    the loader, position-independent or not, and what the loader does
+    before main (relocations made read-only, every import bound at once).
+    lsnet binds at once as a hardened build does; a floor that bound
+    lazily would start with less work than lsnet for a reason that is no
+    part of the query pattern."""
+    elf = subprocess.run(["readelf", "-W", "-h", "-l", "-d", binary], check=True,
+                         capture_output=True, text=True).stdout
+    pie = re.search(r"^\s*Type:\s+DYN", elf, re.M) is not None
+    if "INTERP" not in elf:
+        flags = ["-static-pie" if pie else "-static"]
+    else:
+        flags = ["-pie" if pie else "-no-pie"]
+    if "GNU_RELRO" in elf:
+        flags.append("-Wl,-z,relro")
+    if re.search(r"\(FLAGS(_1)?\).*\bNOW\b", elf):
+        flags.append("-Wl,-z,now")
+    return flags
+
+
 def build_tools(tmp, lsnet, limit_source):
     """measure (static: the peak RSS a child reports starts from the size of
     the process that forked it), the floor (linked as lsnet is, so that both
@@ -517,10 +538,8 @@ def build_tools(tmp, lsnet, limit_source):
     tool = os.path.join(tmp, "measure")
     subprocess.run([cxx, "-std=c++20", "-O2", "-static", os.path.join(HERE, "measure.cpp"), "-o",
                     tool], check=True)
-    static = b"INTERP" not in subprocess.run(["readelf", "-l", lsnet], check=True,
-                                             capture_output=True).stdout
     floor = os.path.join(tmp, "floor_direct")
-    subprocess.run([cc, "-O2"] + ["-static"] * static +
+    subprocess.run([cc, "-O2"] + link_like(lsnet) +
                    [os.path.join(HERE, "floor_direct.c"), "-o", floor], check=True)
     limit = None
     if limit_source:
