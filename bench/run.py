@@ -17,7 +17,8 @@ the namespaces. A set's host grows from one size to the next
     count that bench/floor_direct.c prints (and against limit's, when it
     runs), and the partners it reports against the host's;
   - lsnet and bench/floor_direct.c, the C program that makes exactly the
-    system calls of lsnet's query pattern and nothing else, run in P paired
+    system calls of lsnet's query pattern and nothing else, linked as
+    lsnet is (link_like), run in P paired
     rounds (default 15, after one warm-up pair): they take turns, the one
     to go first changing every round; the table gives the median of the
     per-round ratios of their wall times, the middle half of those ratios
