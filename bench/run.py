@@ -17,13 +17,12 @@ the namespaces. A set's host grows from one size to the next
     count that bench/floor_direct.c prints (and against limit's, when it
     runs), and the partners it reports against the host's;
   - lsnet and bench/floor_direct.c, the C program that makes exactly the
-    system calls of lsnet's query pattern and nothing else, linked as
-    lsnet is (link_like), run in P paired
-    rounds (default 15, after one warm-up pair): they take turns, the one
-    to go first changing every round; the table gives the median of the
-    per-round ratios of their wall times, the middle half of those ratios
-    and the standard error of their mean; with --cpu C, those rounds run
-    on CPU C alone;
+    system calls of lsnet's query pattern and nothing else, linked as lsnet
+    is (link_like), run in P paired rounds (default 15, after one warm-up
+    pair): they take turns, the one to go first changing every round; the
+    table gives the median of the per-round ratios of their wall times, the
+    middle half of those ratios and the standard error of their mean; with
+    --cpu C, those rounds run on CPU C alone;
   - on hosts of containers, the C program of the pattern lsnet had before
     (--limit-source, default ../shared/bench/limit.c beside the clone,
     built with gcc -O2) as "before": as many runs as fit in a minute,
@@ -511,9 +510,10 @@ def lsnet_binary(given):
 
 
 def link_like(binary):
-    """The link options that give a program binary's start: static or with
-    the loader, position-independent or not, and what the loader does
-    before main (relocations made read-only, every import bound at once).
+    """The link options under which a program starts as binary does:
+    static or through the loader, position-independent or not, and what the
+    loader does before main (relocations made read-only, every import bound
+    at once).
     lsnet binds at once as a hardened build does; a floor that bound
     lazily would start with less work than lsnet for a reason that is no
     part of the query pattern."""
