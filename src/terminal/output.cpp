@@ -82,9 +82,7 @@ void Output::emitPieces(std::size_t bound, Pieces pieces) {
       if (!piece.empty()) std::memcpy(end, piece.data(), piece.size());
       end += piece.size();
     });
-    const auto size = static_cast<std::size_t>(end - at);
-    used_ += size;
-    if (used_ == capacity_ || (terminal() && std::memchr(at, '\n', size) != nullptr)) flush();
+    commit(at, static_cast<std::size_t>(end - at));
     return;
   }
   std::string text;
@@ -99,6 +97,11 @@ char* Output::room(std::size_t size) {
   if (error_ != 0) return nullptr;
   if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
   return buffer_.get() + used_;
+}
+
+void Output::commit(const char* at, std::size_t size) {
+  used_ += size;
+  if (used_ == capacity_ || (terminal() && std::memchr(at, '\n', size) != nullptr)) flush();
 }
 
 void Output::print(std::initializer_list<std::string_view> operands) {
@@ -126,18 +129,15 @@ void Output::emit(std::string_view text) {
     sink_->append(text);
     return;
   }
-  if (error_ != 0) return;
-  if (text.size() > capacity_ - used_) flush();
-  if (error_ != 0) return;
-  if (text.size() >= capacity_) {
-    fail(writeAll(fd_, text));
-  } else {
-    if (!buffer_) buffer_ = std::make_unique_for_overwrite<char[]>(capacity_);
-    std::memcpy(buffer_.get() + used_, text.data(), text.size());
-    used_ += text.size();
-    if (used_ == capacity_) flush();
+  if (char* at = room(text.size())) {
+    if (!text.empty()) std::memcpy(at, text.data(), text.size());
+    commit(at, text.size());
+    return;
   }
-  if (terminal() && text.find('\n') != std::string_view::npos) flush();
+  if (error_ != 0) return;
+  // Too large for the buffer: what is buffered goes first, then the text.
+  flush();
+  if (error_ == 0) fail(writeAll(fd_, text));
 }
 
 int Output::flush() {

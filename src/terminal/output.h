@@ -83,6 +83,9 @@ class Output {
   // not fit beside what is there; nullptr when the print must go through
   // emit() (a sink, a failed output, a text too large for the buffer).
   char* room(std::size_t size);
+  // The size bytes that a print put at at, the room's start, count as
+  // buffered: written when they fill the buffer or end a line on a terminal.
+  void commit(const char* at, std::size_t size);
   void fail(int sys);
   int fd_ = -1;
   std::string* sink_ = nullptr;
