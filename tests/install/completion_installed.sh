@@ -26,7 +26,6 @@ cmake=$2 build=$3 readme=$4
 . "$(dirname "$0")/../common.sh"
 scratch installed
 
-
 mount -t tmpfs lsnet-local /usr/local || exit 1
 if ! "$cmake" --install "$build" --prefix /usr/local >"$tmp/install.log" 2>&1; then
     cat "$tmp/install.log"

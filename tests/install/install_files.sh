@@ -11,7 +11,6 @@ cmake=$1 build=$2 source=$3 binary=$4
 
 scratch install
 
-
 # zsh reads vendor-completions under /usr, where Debian's zsh package
 # puts it, and site-functions under every other prefix.
 zsh_dir() {

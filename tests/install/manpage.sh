@@ -16,7 +16,6 @@ scratch man
 export LC_ALL=C.UTF-8 MANWIDTH=80 MANPAGER=cat PAGER=cat
 unset MAN_KEEP_FORMATTING
 
-
 page=$tmp/lsnet.8
 gzip -dc "$installed" >"$page"
 # The page is installed as it is written, and its title line names

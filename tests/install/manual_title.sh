@@ -12,7 +12,6 @@ cmake=$1 source=$2 version=$3
 
 scratch title
 
-
 date=$(sed -n "s/^## ${version//./\\.} — \([0-9-]*\)\$/\1/p" "$source/CHANGELOG.md" | head -n 1)
 title=".TH LSNET 8 $date \"lsnet $version\" \"System Administration\""
 if [[ $(grep -m1 '^\.TH ' "$source/doc/lsnet.8") != "$title" ]]; then

@@ -16,7 +16,6 @@ needs "Debian: dpkg, file, binutils" dpkg dpkg-deb file readelf ar
 
 scratch package
 
-
 maintainer="Package Tester <tester@example.org>"
 # -B keeps cpack's staging area and the package out of the build directory.
 # A umask that lets the group write shows whether any mode in the package

@@ -11,7 +11,6 @@ cmake=$1 ctest=$2 summary=$3
 
 scratch summary
 
-
 mkdir "$tmp/src"
 cat >"$tmp/src/CMakeLists.txt" <<'EOF'
 cmake_minimum_required(VERSION 3.25)

@@ -16,7 +16,6 @@ scratch maintainer
 mkdir "$tmp/work"
 cp "$makefile" "$tmp/work/Makefile"
 
-
 # make_package GIT_NAME GIT_EMAIL ENV... -- MAKE_ARGS...: make package in
 # the empty directory, with nothing of the caller's environment that could
 # name a maintainer, nor the flags of a make that runs this test, and

@@ -15,7 +15,6 @@ scratch package-tools
 mkdir "$tmp/work"
 cp "$makefile" "$tmp/work/Makefile"
 
-
 # $tmp/bin: links to every command on PATH, the first of each name as
 # PATH finds it. A case takes tools away into $tmp/away and puts them back.
 mkdir "$tmp/bin" "$tmp/away"
