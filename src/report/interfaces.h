@@ -3,6 +3,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "netparse/link.h"
 #include "report/outcome.h"
@@ -15,6 +16,11 @@
 inline bool selected(const std::unordered_set<std::string>& ifaceFilter, const LinkInfo& link) {
   return ifaceFilter.empty() || ifaceFilter.contains(link.name);
 }
+
+// The links whose partners are searched for: the veth links that get a
+// block, in their order. The search keeps this list, and reports for these.
+std::vector<const LinkInfo*> searchedLinks(const std::vector<LinkInfo>& links,
+                                           const std::unordered_set<std::string>& ifaceFilter);
 
 // Prints the blocks of start's links, in their order, skipping those whose
 // name is not in a non-empty ifaceFilter. A veth link's block holds its

@@ -107,7 +107,9 @@ class Kernel final : public ::Kernel {
 
   class Connection final : public Queries {
    public:
-    Connection(Kernel& k, std::optional<std::string> where) : k_(k), where_(std::move(where)) {}
+    // Counted once made, so that memory running out while it is made
+    // leaves nothing counted open.
+    Connection(Kernel& k, std::optional<std::string> where) : k_(k), where_(std::move(where)) { ++k_.connections_; }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
     ~Connection() override { --k_.connections_; }
@@ -163,7 +165,6 @@ class Kernel final : public ::Kernel {
     query("connect " + current_.value_or("start"));
     if (connectError) return {nullptr, connectError};
     EXPECT_EQ(connections_, 0) << "a second connection opened";
-    ++connections_;
     return {std::make_unique<Connection>(*this, current_), {}};
   }
   Result<NamespaceHandle> currentNamespace() override {
@@ -187,8 +188,9 @@ class Kernel final : public ::Kernel {
     auto it = named.find(name);
     if (it == named.end()) return {-1, sysError(ENOENT)};
     if (it->second.openError) return {-1, it->second.openError};
+    // Named before it counts as open: memory may run out in between.
+    handles_[next_] = name;
     open_ = next_++;
-    handles_[open_] = name;
     return {open_, {}};
   }
   Error enterNamespace(NamespaceHandle handle) override {

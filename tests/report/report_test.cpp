@@ -63,11 +63,7 @@ std::string interfaceReport(fake::Kernel& kernel, const std::unordered_set<std::
   start.readLinks(*connection.value);
   start.readAddrs(*connection.value);
   PartnerSearch search(kernel, kOrigNS);
-  std::vector<const LinkInfo*> veths;
-  for (const LinkInfo& l : start.links.value) {
-    if (l.isVeth() && selected(filter, l)) veths.push_back(&l);
-  }
-  search.search(connection.value, veths, outcome);
+  search.search(connection.value, searchedLinks(start.links.value, filter), outcome);
   connection.value.reset();
   reportInterfaces(out, outcome, start, filter, search);
   out.flush();
