@@ -17,7 +17,7 @@ std::vector<const LinkInfo*> searchedLinks(const std::vector<LinkInfo>& links,
 void reportInterfaces(Output& out, Outcome& outcome, const Snapshot& start,
                       const std::unordered_set<std::string>& ifaceFilter, PartnerSearch& search) {
   for (const LinkInfo& link : start.links.value) {
-    if (outcome.stopped(out)) return;
+    if (out.failed()) return;
     if (!selected(ifaceFilter, link)) continue;
     const ShownText state = stateWord(out, link.up);
     out.print({out.styled(headerStyle, safeName(link.name, out.terminal())), " "});
@@ -26,7 +26,7 @@ void reportInterfaces(Output& out, Outcome& outcome, const Snapshot& start,
     out.printFormat(" %s\n", {state});
     printAddressLines(out, outcome, start, link, "  ", "");
     search.report(out, outcome, link);
-    if (outcome.stopped(out)) return;
+    if (out.failed()) return;
     out.printLine();
   }
 }

@@ -25,6 +25,6 @@ std::vector<const LinkInfo*> searchedLinks(const std::vector<LinkInfo>& links,
 // Prints the blocks of start's links, in their order, skipping those whose
 // name is not in a non-empty ifaceFilter. A veth link's block holds its
 // partner search. What could not be shown is told to outcome; the section
-// stops where outcome says the run must.
+// stops at a failed write: nobody sees the rest.
 void reportInterfaces(Output& out, Outcome& outcome, const Snapshot& start,
                       const std::unordered_set<std::string>& ifaceFilter, PartnerSearch& search);

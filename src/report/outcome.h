@@ -40,10 +40,6 @@ class Outcome {
   // One of the two early ends, whose line went to standard output.
   void endedEarly() { endedEarly_ = true; }
 
-  // Whether the run must print and ask no more: standard output failed and
-  // nobody sees the rest.
-  bool stopped(const Output& out) const { return out.failed(); }
-
   using Sink = FunctionRef<void(std::string_view)>;
 
   // Flushes out, writes the lines for standard error to err, and gives the

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <new>
-#include <utility>
 #include <vector>
 
 #include "report/interfaces.h"
@@ -67,12 +66,12 @@ void runReport(Output& out, Kernel& kernel, const std::unordered_set<std::string
       start.readAddrs(*connection.value);
     }
     start.readRoutes(*connection.value);
-    std::vector<const LinkInfo*> veths = searchedLinks(links, ifaceFilter);
-    if (!veths.empty()) search.search(connection.value, std::move(veths), outcome);
+    const std::vector<const LinkInfo*> veths = searchedLinks(links, ifaceFilter);
+    if (!veths.empty()) search.search(connection.value, veths, outcome);
   }
 
   reportInterfaces(out, outcome, start, ifaceFilter, search);
-  if (outcome.stopped(out)) return;
+  if (out.failed()) return;
   reportMainRoutes(out, outcome, start);
 }
 

@@ -69,16 +69,16 @@ void reportPartner(Output& out, Outcome& outcome, const Snapshot& ns, const Link
   printAddressLines(out, outcome, ns, rl, "     ", entry);
   out.printLine({"  ", out.styled(infoStyle, "Interfaces in namespace:"), shownEntry});
   for (const LinkInfo& intf : ns.links.value) {
-    if (outcome.stopped(out)) return;
+    if (out.failed()) return;
     out.printFormat("     %s %s\n", {out.styled(headerStyle, safeName(intf.name, terminal)), stateWord(out, intf.up)});
     printAddressLines(out, outcome, ns, intf, "       ", entry);
   }
-  if (outcome.stopped(out)) return;
+  if (out.failed()) return;
   const auto& routes = shown(ns.routes, outcome, [&] { return "routes" + whereText(entry); });
   if (routes.empty()) return;
   out.printLine({"  ", out.styled(infoStyle, "Routes in namespace:"), shownEntry});
   for (const RouteInfo& route : routes) {
-    if (outcome.stopped(out)) return;
+    if (out.failed()) return;
     printRouteLine(out, outcome, "     %s %s %s %s\n", route, ns, entry);
   }
 }
@@ -144,7 +144,8 @@ const LinkInfo* indexCandidate(const Snapshot& ns, std::int32_t linkIndex, std::
 
 }  // namespace
 
-void PartnerSearch::search(std::unique_ptr<Queries>& start, std::vector<const LinkInfo*> veths, Outcome& outcome) {
+void PartnerSearch::search(std::unique_ptr<Queries>& start, const std::vector<const LinkInfo*>& veths,
+                           Outcome& outcome) {
   sought_.reserve(veths.size());
   for (const LinkInfo* link : veths) {
     Sought s;
@@ -332,56 +333,62 @@ std::unique_ptr<PartnerSearch::Visit> PartnerSearch::visit(EntryHandle& handle, 
 }
 
 void PartnerSearch::followMoved(Sought& s, std::unique_ptr<Queries>& start, Outcome& outcome) {
-  for (int looks = 1;;) {
-    if (const Error e = connectStart(start)) {
-      s.askError = e;
-      return;
-    }
-    const Result<LinkInfo> now = start->linkByIndex(static_cast<std::uint32_t>(s.link->index));
-    // ENODEV, or another link at its index: the pair is gone, and "not
-    // found" is the truth.
-    if (!now.ok()) {
-      if (!kernelAnswered(now.error)) s.askError = now.error;
-      return;
-    }
-    if (!now.value.isVeth()) return;
-    // Still where it was looked for: nothing more to learn. (A pair made
-    // again with the same indexes meanwhile cannot be told apart.)
-    if (now.value.parentNamespaceId == s.partnerId && now.value.parentIndex == s.partnerIndex) return;
-    s.followed = true;
-    s.look.reset();
-    s.partnerId = now.value.parentNamespaceId;
-    s.partnerIndex = now.value.parentIndex;
-    s.entry = partnerEntry(s.partnerId);
-    // The kernel may have given the new namespace its id only now, in the
-    // answer about the link: entries named without one are asked again.
-    if (s.entry == entries_.size() && s.partnerId) {
-      nameUnnumberedAgain(*s.partnerId, start);
-      s.entry = partnerEntry(s.partnerId);
-    }
-    if (s.entry == entries_.size()) return;  // in no named namespace
+  for (int looks = 1; movedTo(s, start); ++looks) {
     if (looks == kPartnerLooks) {
       s.moving = true;
       return;
     }
-    if (!mayReturn()) return;
-    start.reset();
-    auto opened = kernel_.openNamespace(netnsDir, entries_[s.entry].name);
-    if (!opened.ok()) {
-      if (!entryNotThere(opened.error)) s.askError = opened.error;
-      return;
-    }
-    EntryHandle handle(kernel_, opened.value);
-    Sought* const one[] = {&s};
-    s.look = visit(handle, one, outcome);
-    ++looks;
-    if (s.look->returnError) {
-      returnError_ = s.look->returnError;
-      outcome.returnFailed(returnError_);
-      return;
-    }
-    if (!missed(s)) return;
+    if (!lookAgain(s, start, outcome) || !missed(s)) return;
   }
+}
+
+bool PartnerSearch::movedTo(Sought& s, std::unique_ptr<Queries>& start) {
+  if (const Error e = connectStart(start)) {
+    s.askError = e;
+    return false;
+  }
+  const Result<LinkInfo> now = start->linkByIndex(static_cast<std::uint32_t>(s.link->index));
+  // ENODEV, or another link at its index: the pair is gone, and "not
+  // found" is the truth.
+  if (!now.ok()) {
+    if (!kernelAnswered(now.error)) s.askError = now.error;
+    return false;
+  }
+  if (!now.value.isVeth()) return false;
+  // Still where it was looked for: nothing more to learn. (A pair made
+  // again with the same indexes meanwhile cannot be told apart.)
+  if (now.value.parentNamespaceId == s.partnerId && now.value.parentIndex == s.partnerIndex) return false;
+  s.followed = true;
+  s.look.reset();
+  s.partnerId = now.value.parentNamespaceId;
+  s.partnerIndex = now.value.parentIndex;
+  s.entry = partnerEntry(s.partnerId);
+  // The kernel may have given the new namespace its id only now, in the
+  // answer about the link: entries named without one are asked again.
+  if (s.entry == entries_.size() && s.partnerId) {
+    nameUnnumberedAgain(*s.partnerId, start);
+    s.entry = partnerEntry(s.partnerId);
+  }
+  return s.entry < entries_.size();  // else in no named namespace
+}
+
+bool PartnerSearch::lookAgain(Sought& s, std::unique_ptr<Queries>& start, Outcome& outcome) {
+  if (!mayReturn()) return false;
+  start.reset();
+  auto opened = kernel_.openNamespace(netnsDir, entries_[s.entry].name);
+  if (!opened.ok()) {
+    if (!entryNotThere(opened.error)) s.askError = opened.error;
+    return false;
+  }
+  EntryHandle handle(kernel_, opened.value);
+  Sought* const one[] = {&s};
+  s.look = visit(handle, one, outcome);
+  if (s.look->returnError) {
+    returnError_ = s.look->returnError;
+    outcome.returnFailed(returnError_);
+    return false;
+  }
+  return true;
 }
 
 void PartnerSearch::nameUnnumberedAgain(std::int32_t id, std::unique_ptr<Queries>& start) {
@@ -445,19 +452,19 @@ bool PartnerSearch::missed(const Sought& s) const {
 }
 
 const PartnerSearch::Sought* PartnerSearch::sought(const LinkInfo& link) {
-  // The report asks in the order the links were given.
+  // Only veth links have partners; the report asks for the others too, and
+  // for the veths in the order they were given.
+  if (!link.isVeth()) return nullptr;
   if (nextSought_ < sought_.size() && sought_[nextSought_].link == &link) return &sought_[nextSought_++];
-  for (const Sought& s : sought_) {
-    if (s.link == &link) return &s;
-  }
-  return nullptr;
+  const auto found = std::find_if(sought_.begin(), sought_.end(), [&link](const Sought& s) { return s.link == &link; });
+  return found == sought_.end() ? nullptr : &*found;
 }
 
 void PartnerSearch::report(Output& out, Outcome& outcome, const LinkInfo& link) {
   const Sought* s = sought(link);
   if (s == nullptr) return;
   out.printLine({"  ", out.styled(infoStyle, "Veth interface")});
-  if (outcome.stopped(out)) return;
+  if (out.failed()) return;
   bool peerFound = false;
   if (dirError_) {
     // Missing or no directory: the host's own state, which the line shows.
@@ -474,7 +481,7 @@ void PartnerSearch::report(Output& out, Outcome& outcome, const LinkInfo& link) 
     tellTroubled(outcome, link, s->entry);
     if (s->entry < entries_.size()) {
       peerFound = reportFound(out, outcome, *s, entries_[s->entry]);
-      if (outcome.stopped(out)) return;
+      if (out.failed()) return;
     }
     if (s->moving) {
       outcome.leftOut("partner of " + link.name, kStillMoving);

@@ -47,7 +47,7 @@ class PartnerSearch {
   // goes wrong is told by report(), for the links whose search it concerns;
   // outcome hears here only of a return to the start namespace that failed,
   // after which nothing more is asked.
-  void search(std::unique_ptr<Queries>& start, std::vector<const LinkInfo*> veths, Outcome& outcome);
+  void search(std::unique_ptr<Queries>& start, const std::vector<const LinkInfo*>& veths, Outcome& outcome);
 
   // Prints the lines of the search for link's partner; nothing for a link
   // that was not searched for.
@@ -108,6 +108,12 @@ class PartnerSearch {
   // did not find, and looks where it went, until it is found, gone, in no
   // named namespace, or the looks are spent; a failed return ends it.
   void followMoved(Sought& s, std::unique_ptr<Queries>& start, Outcome& outcome);
+  // Asks for s's link again; true when it names another place for the
+  // partner, in a named namespace, which s then holds.
+  bool movedTo(Sought& s, std::unique_ptr<Queries>& start);
+  // Visits s's entry for s alone; false when no look was made there or the
+  // thread could not come back.
+  bool lookAgain(Sought& s, std::unique_ptr<Queries>& start, Outcome& outcome);
   // Asks the entries that had no id when they were named for one again: a
   // namespace gets its id, id here, when a link into it is reported.
   void nameUnnumberedAgain(std::int32_t id, std::unique_ptr<Queries>& start);
