@@ -346,8 +346,10 @@ TEST(ReportInterfaces, AddressesFromOneDumpAndNamesSafeOnATerminal) {
   EXPECT_EQ(kernel.count("addrs start"), 1);
   EXPECT_EQ(kernel.count("scan"), 1);
 
-  // The filter picks blocks by exact name, in the kernel's order.
+  // The filter picks blocks by exact name, in the kernel's order, and a
+  // veth it leaves out is not searched for.
   EXPECT_EQ(interfaceReport(kernel, {"lo", "veth"}, false), "lo   65536 UP\n   127.0.0.1/8\n\n");
+  EXPECT_EQ(kernel.count("scan"), 1);
 }
 
 // A veth block with its partner found, coloured. Each depth's sequences:
