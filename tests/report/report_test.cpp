@@ -349,7 +349,7 @@ TEST(ReportInterfaces, AddressesFromOneDumpAndNamesSafeOnATerminal) {
   // The filter picks blocks by exact name, in the kernel's order, and a
   // veth it leaves out is not searched for.
   EXPECT_EQ(interfaceReport(kernel, {"lo", "veth"}, false), "lo   65536 UP\n   127.0.0.1/8\n\n");
-  EXPECT_EQ(kernel.count("scan"), 1);
+  EXPECT_EQ(kernel.count("enter "), 1);
 }
 
 // A veth block with its partner found, coloured. Each depth's sequences:
