@@ -10,12 +10,13 @@
  *            device the link dump does not hold (on a host that holds
  *            still: none) costs a lookup of that link.
  *   entries: only when a link is a veth: /var/run/netns/ read once and
- *            sorted by bytes; the start handle's fstat; a socket of the
- *            start namespace again; per entry in order, open it and ask its
- *            id (RTM_GETNSID, NETNSA_FD) on that socket, fstat it when the
- *            kernel answered, and close it, unless it is the first entry
- *            of an id that a veth link carries as IFLA_LINK_NETNSID, or,
- *            for a veth without one, the first that is the start namespace:
+ *            sorted by bytes; the start handle's fstat; per entry in order,
+ *            open it, make a socket of the start namespace again when none
+ *            is open, ask the entry's id (RTM_GETNSID, NETNSA_FD) on that
+ *            socket, fstat it when the kernel answered, and close it,
+ *            unless it is the first entry of an id that a veth link
+ *            carries as IFLA_LINK_NETNSID, or, for a veth without one, the
+ *            first that is the start namespace:
  *   visit:   once a run, a setns to the start handle (may the thread
  *            change namespaces at all); then the start socket closed, the
  *            entry entered and closed, one socket inside for the link dump
@@ -23,8 +24,8 @@
  *            IFLA_LINK, a veth whose IFLA_LINK is the veth's index), the id
  *            it gives the start namespace (when the partner carries
  *            IFLA_LINK_NETNSID), the address and the route dumps; that
- *            socket closed, back to the start namespace, and a socket
- *            there again for the entries that follow.
+ *            socket closed and back to the start namespace; the start
+ *            socket is made again only for an entry that follows and opens.
  *   end:     the terminal test of the colour decision, the start handle
  *            closed, one write.
  *
@@ -430,12 +431,13 @@ int main(int argc, char **argv) {
         char **names = read_entries(&n);
         struct stat self;
         if (fstat(start, &self) < 0) fail("fstat");
-        sock_open(&s);
+        s.fd = -1;
         int probed = 0;
         struct space there = {0};
         for (size_t e = 0; e < n; e++) {
             int fd = open_entry(names[e]);
             if (fd < 0) continue;
+            if (s.fd < 0) sock_open(&s);
             int32_t id;
             int answered = ask_nsid(&s, fd, &id) == 0, is_start = 0;
             struct stat st;
@@ -453,6 +455,7 @@ int main(int argc, char **argv) {
                 probed = 1;
             }
             close(s.fd);
+            s.fd = -1;
             if (setns(fd, CLONE_NEWNET) < 0) fail("setns");
             close(fd);
             visits++;
@@ -482,7 +485,6 @@ int main(int argc, char **argv) {
             }
             close(in.fd);
             if (setns(start, CLONE_NEWNET) < 0) fail("setns back");
-            sock_open(&s);
             for (size_t k = 0; k < home.n; k++) {
                 const struct link *l = &home.links[k];
                 if (done[k] || !aims_at(l, answered, id, is_start)) continue;
@@ -497,7 +499,7 @@ int main(int argc, char **argv) {
             }
             t_visits += now() - tv;
         }
-        close(s.fd);
+        if (s.fd >= 0) close(s.fd);
         for (size_t e = 0; e < n; e++) free(names[e]);
         free(names);
     }

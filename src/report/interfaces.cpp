@@ -5,10 +5,19 @@
 #include "terminal/safe_name.h"
 #include "terminal/style.h"
 
+std::vector<const LinkInfo*> searchedLinks(const std::vector<LinkInfo>& links,
+                                           const std::unordered_set<std::string>& ifaceFilter) {
+  std::vector<const LinkInfo*> veths;
+  for (const LinkInfo& l : links) {
+    if (l.isVeth() && selected(ifaceFilter, l)) veths.push_back(&l);
+  }
+  return veths;
+}
+
 void reportInterfaces(Output& out, Outcome& outcome, const Snapshot& start,
                       const std::unordered_set<std::string>& ifaceFilter, PartnerSearch& search) {
   for (const LinkInfo& link : start.links.value) {
-    if (outcome.stopped(out)) return;
+    if (out.failed()) return;
     if (!selected(ifaceFilter, link)) continue;
     const ShownText state = stateWord(out, link.up);
     out.print({out.styled(headerStyle, safeName(link.name, out.terminal())), " "});
@@ -16,10 +25,8 @@ void reportInterfaces(Output& out, Outcome& outcome, const Snapshot& start,
     out.printFormat(out.styled(addrStyle, " %d"), {std::to_string(link.mtu)});
     out.printFormat(" %s\n", {state});
     printAddressLines(out, outcome, start, link, "  ", "");
-    if (link.isVeth()) {
-      search.report(out, outcome, link);
-      if (outcome.stopped(out)) return;
-    }
+    search.report(out, outcome, link);
+    if (out.failed()) return;
     out.printLine();
   }
 }

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "netparse/link.h"
 #include "report/outcome.h"
@@ -16,9 +17,14 @@ inline bool selected(const std::unordered_set<std::string>& ifaceFilter, const L
   return ifaceFilter.empty() || ifaceFilter.contains(link.name);
 }
 
+// The links whose partners are searched for: the veth links that get a
+// block, in their order. The search keeps this list, and reports for these.
+std::vector<const LinkInfo*> searchedLinks(const std::vector<LinkInfo>& links,
+                                           const std::unordered_set<std::string>& ifaceFilter);
+
 // Prints the blocks of start's links, in their order, skipping those whose
 // name is not in a non-empty ifaceFilter. A veth link's block holds its
 // partner search. What could not be shown is told to outcome; the section
-// stops where outcome says the run must.
+// stops at a failed write: nobody sees the rest.
 void reportInterfaces(Output& out, Outcome& outcome, const Snapshot& start,
                       const std::unordered_set<std::string>& ifaceFilter, PartnerSearch& search);

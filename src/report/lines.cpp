@@ -12,7 +12,7 @@ ShownText stateWord(Output& out, bool up) { return up ? out.styled(upStyle, "UP"
 
 void printAddressLines(Output& out, Outcome& outcome, const Snapshot& ns, const LinkInfo& link,
                        std::string_view indent, std::string_view entry) {
-  if (outcome.stopped(out)) return;
+  if (out.failed()) return;
   // One dump holds every link's addresses: its failure costs each link its
   // lines, and is told for each, as a dump of its own would have been.
   const AddressBook& book = shown(ns.addrs, outcome, [&] { return "addresses of " + link.name + whereText(entry); });

@@ -51,6 +51,15 @@ void Outcome::leftOut(std::string what, const Error& why) {
   firstLeftOutError_ = why;
 }
 
+void Outcome::leftOut(std::string what, std::string_view reason) {
+  if (!firstLeftOut_.empty()) {
+    ++moreLeftOut_;
+    return;
+  }
+  firstLeftOut_ = std::move(what);
+  firstLeftOutReason_ = reason;
+}
+
 void Outcome::returnFailed(const Error& why) noexcept {
   if (returnFailed_) return;
   returnFailed_ = true;
@@ -66,7 +75,12 @@ int Outcome::finish(Output& out, Sink err) const noexcept {
   if (returnFailed_) Line(err) << "lsnet: could not return to the start namespace: " << returnError_;
   if (!firstLeftOut_.empty()) {
     Line line(err);
-    line << "lsnet: incomplete report: " << firstLeftOut_ << ": " << firstLeftOutError_;
+    line << "lsnet: incomplete report: " << firstLeftOut_ << ": ";
+    if (firstLeftOutReason_.empty()) {
+      line << firstLeftOutError_;
+    } else {
+      line << firstLeftOutReason_;
+    }
     if (moreLeftOut_ > 0) line << " (and " << moreLeftOut_ << " more)";
   }
   if (refusals_ != 0) {

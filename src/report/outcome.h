@@ -17,6 +17,9 @@ class Outcome {
   // not whole. what names what is missing ("addresses of eth0"). The first
   // one is told, the later ones counted.
   void leftOut(std::string what, const Error& why);
+  // The same with a reason of the report's own in place of an error: a
+  // text that lives as long as the program (a literal).
+  void leftOut(std::string what, std::string_view reason);
 
   // Why a named namespace could not be searched, for want of a privilege.
   // Listing without it is a normal use, so the status stays 0; one line
@@ -28,23 +31,20 @@ class Outcome {
   };
   void notPermitted(Refusal why) { refusals_ |= static_cast<unsigned>(why); }
 
-  // The thread could not go back to the start namespace. Nothing the run
-  // could print after this would describe the start namespace, so it stops.
-  // Allocates nothing: it is told on the way out of a visit.
+  // The thread could not go back to the start namespace. Every query comes
+  // before the first line, so the report is still printed whole from what
+  // was read; the search asks nothing more. Allocates nothing: it is told
+  // on the way out of a visit.
   void returnFailed(const Error& why) noexcept;
 
   // One of the two early ends, whose line went to standard output.
   void endedEarly() { endedEarly_ = true; }
 
-  // Whether the run must make no further query: it could not return to the
-  // start namespace, or standard output failed and nobody sees the rest.
-  bool stopped(const Output& out) const { return returnFailed_ || out.failed(); }
-
   using Sink = FunctionRef<void(std::string_view)>;
 
   // Flushes out, writes the lines for standard error to err, and gives the
-  // exit status: 1 when the output failed, the run ended early or stopped,
-  // or something was left out; 0 otherwise. Every line is one line: the
+  // exit status: 1 when the output failed, the run ended early, the return
+  // to the start namespace failed or something was left out; 0 otherwise. Every line is one line: the
   // controls in names are shown as "?", as on a terminal. Allocates nothing
   // (the text goes to err in pieces), so that it serves after memory ran out.
   int finish(Output& out, Sink err) const noexcept;
@@ -55,6 +55,7 @@ class Outcome {
  private:
   std::string firstLeftOut_;  // what of the first failure; empty until one is told
   Error firstLeftOutError_;
+  std::string_view firstLeftOutReason_;  // in place of the error, when not empty
   int moreLeftOut_ = 0;
   unsigned refusals_ = 0;
   bool returnFailed_ = false;

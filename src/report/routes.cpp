@@ -5,10 +5,10 @@
 
 void reportMainRoutes(Output& out, Outcome& outcome, const Snapshot& start) {
   out.printLine({out.styled(headerStyle, "Routes in main namespace:")});
-  if (outcome.stopped(out)) return;
+  if (out.failed()) return;
   const auto& mainRoutes = shown(start.routes, outcome, [] { return std::string("routes in main namespace"); });
   for (const RouteInfo& route : mainRoutes) {
-    if (outcome.stopped(out)) return;
+    if (out.failed()) return;
     printRouteLine(out, outcome, "  %s %s %s %s\n", route, start, "");
   }
   out.printLine();

@@ -1,5 +1,6 @@
 #include "report/run.h"
 
+#include <algorithm>
 #include <new>
 #include <vector>
 
@@ -60,20 +61,17 @@ void runReport(Output& out, Kernel& kernel, const std::unordered_set<std::string
     }
     // Only what the report will show is asked for: no address dump when
     // the filter leaves no link, no partner search without a veth.
-    bool anyShown = false;
-    std::vector<const LinkInfo*> veths;
-    for (const LinkInfo& l : start.links.value) {
-      if (!selected(ifaceFilter, l)) continue;
-      anyShown = true;
-      if (l.isVeth()) veths.push_back(&l);
+    const auto& links = start.links.value;
+    if (std::any_of(links.begin(), links.end(), [&](const LinkInfo& l) { return selected(ifaceFilter, l); })) {
+      start.readAddrs(*connection.value);
     }
-    if (anyShown) start.readAddrs(*connection.value);
     start.readRoutes(*connection.value);
+    const std::vector<const LinkInfo*> veths = searchedLinks(links, ifaceFilter);
     if (!veths.empty()) search.search(connection.value, veths, outcome);
   }
 
   reportInterfaces(out, outcome, start, ifaceFilter, search);
-  if (outcome.stopped(out)) return;
+  if (out.failed()) return;
   reportMainRoutes(out, outcome, start);
 }
 

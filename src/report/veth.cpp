@@ -31,6 +31,11 @@ bool entryNotThere(const Error& e) {
 }
 bool lacksPrivilege(const Error& e) { return isSystem(e, EACCES) || isSystem(e, EPERM); }
 
+// Why a partner could not be pinned down: its link named another place
+// after each look.
+constexpr std::string_view kStillMoving = "still moving between namespaces after 3 looks";
+static_assert(kPartnerLooks == 3, "the text counts the looks");
+
 // The thread inside a partner's namespace: on every way out it goes back to
 // origNS; a failed return on the way out of an unwinding is told to outcome.
 class Inside {
@@ -64,49 +69,91 @@ void reportPartner(Output& out, Outcome& outcome, const Snapshot& ns, const Link
   printAddressLines(out, outcome, ns, rl, "     ", entry);
   out.printLine({"  ", out.styled(infoStyle, "Interfaces in namespace:"), shownEntry});
   for (const LinkInfo& intf : ns.links.value) {
-    if (outcome.stopped(out)) return;
+    if (out.failed()) return;
     out.printFormat("     %s %s\n", {out.styled(headerStyle, safeName(intf.name, terminal)), stateWord(out, intf.up)});
     printAddressLines(out, outcome, ns, intf, "       ", entry);
   }
-  if (outcome.stopped(out)) return;
+  if (out.failed()) return;
   const auto& routes = shown(ns.routes, outcome, [&] { return "routes" + whereText(entry); });
   if (routes.empty()) return;
   out.printLine({"  ", out.styled(infoStyle, "Routes in namespace:"), shownEntry});
   for (const RouteInfo& route : routes) {
-    if (outcome.stopped(out)) return;
+    if (out.failed()) return;
     printRouteLine(out, outcome, "     %s %s %s %s\n", route, ns, entry);
   }
 }
 
 }  // namespace
 
-// The veth links by where their partners are: the namespace of an id, or
-// beside them.
+// An entry's descriptor, closed on every way out, memory running out
+// between its open and its close included.
+class PartnerSearch::EntryHandle {
+ public:
+  EntryHandle(Kernel& kernel, NamespaceHandle handle) : kernel_(kernel), handle_(handle) {}
+  EntryHandle(const EntryHandle&) = delete;
+  EntryHandle& operator=(const EntryHandle&) = delete;
+  ~EntryHandle() { close(); }
+  NamespaceHandle get() const { return handle_; }
+  void close() {
+    if (handle_ < 0) return;
+    (void)kernel_.closeNamespace(handle_);
+    handle_ = -1;
+  }
+
+ private:
+  Kernel& kernel_;
+  NamespaceHandle handle_;
+};
+
+// The links searched for by where their links say the partners are: the
+// namespace of an id, or beside them.
 class PartnerSearch::Wanted {
  public:
-  explicit Wanted(const std::vector<const LinkInfo*>& veths) {
-    for (const LinkInfo* link : veths) (link->parentNamespaceId ? byId_ : beside_).push_back(link);
-    std::stable_sort(byId_.begin(), byId_.end(), [](const LinkInfo* a, const LinkInfo* b) {
-      return *a->parentNamespaceId < *b->parentNamespaceId;
-    });
+  explicit Wanted(std::vector<Sought>& sought) {
+    for (Sought& s : sought) (s.partnerId ? byId_ : beside_).push_back(&s);
+    std::stable_sort(byId_.begin(), byId_.end(),
+                     [](const Sought* a, const Sought* b) { return *a->partnerId < *b->partnerId; });
   }
-  std::span<const LinkInfo* const> withId(std::int32_t id) const {
+  std::span<Sought* const> withId(std::int32_t id) const {
     const auto [first, last] = std::equal_range(byId_.begin(), byId_.end(), id, ById{});
     return {first, last};
   }
-  std::span<const LinkInfo* const> beside() const { return beside_; }
+  std::span<Sought* const> beside() const { return beside_; }
 
  private:
   struct ById {
-    bool operator()(const LinkInfo* l, std::int32_t id) const { return *l->parentNamespaceId < id; }
-    bool operator()(std::int32_t id, const LinkInfo* l) const { return id < *l->parentNamespaceId; }
+    bool operator()(const Sought* s, std::int32_t id) const { return *s->partnerId < id; }
+    bool operator()(std::int32_t id, const Sought* s) const { return id < *s->partnerId; }
   };
-  std::vector<const LinkInfo*> byId_;  // sorted by the partner's namespace id
-  std::vector<const LinkInfo*> beside_;
+  std::vector<Sought*> byId_;  // sorted by the partner's namespace id
+  std::vector<Sought*> beside_;
 };
+
+namespace {
+
+// The link at the partner's index in a read namespace, if it is a veth
+// whose parent index is the searched link's. The index alone is not
+// enough: it is counted in the namespace where the parent lives, so a pair
+// between two other namespaces (or a link made in the partner's place
+// since) can carry the same number.
+const LinkInfo* indexCandidate(const Snapshot& ns, std::int32_t linkIndex, std::uint32_t partnerIndex) {
+  const LinkInfo* rl = ns.link(static_cast<std::int32_t>(partnerIndex));
+  if (rl == nullptr || !rl->isVeth() || rl->parentIndex != static_cast<std::uint32_t>(linkIndex)) return nullptr;
+  return rl;
+}
+
+}  // namespace
 
 void PartnerSearch::search(std::unique_ptr<Queries>& start, const std::vector<const LinkInfo*>& veths,
                            Outcome& outcome) {
+  sought_.reserve(veths.size());
+  for (const LinkInfo* link : veths) {
+    Sought s;
+    s.link = link;
+    s.partnerId = link->parentNamespaceId;
+    s.partnerIndex = link->parentIndex;
+    sought_.push_back(std::move(s));
+  }
   // The directory takes a descriptor while it is read: the connection is
   // made again after it, so that the run never needs more than the start
   // namespace's handle and two descriptors besides.
@@ -119,39 +166,47 @@ void PartnerSearch::search(std::unique_ptr<Queries>& start, const std::vector<co
   entries_.resize(names.value.size());
   for (std::size_t i = 0; i < entries_.size(); ++i) entries_[i].name = std::move(names.value[i]);
   firstStart_ = entries_.size();
-  const Wanted wanted(veths);
+  const Wanted wanted(sought_);
   const Result<NamespaceIdentity> startIdentity = kernel_.identifyNamespace(origNS_);
-  Error startLost = startIdentity.ok() ? connectStart(start) : startIdentity.error;
+  startLost_ = startIdentity.error;
   for (std::size_t i = 0; i < entries_.size(); ++i) {
     Entry& entry = entries_[i];
     if (returnError_) {
       entry.state = Entry::State::unreached;
-    } else if (startLost) {
+    } else if (startLost_) {
       entry.state = Entry::State::failed;
-      entry.error = startLost;
+      entry.error = startLost_;
     } else {
-      startLost = nameAndVisit(i, start, startIdentity.value, wanted, outcome);
+      nameAndVisit(i, start, startIdentity.value, wanted, outcome);
     }
     if (entry.state == Entry::State::failed || entry.state == Entry::State::refused ||
         entry.state == Entry::State::unreached) {
       troubled_.push_back(i);
     }
   }
+  for (Sought& s : sought_) s.entry = partnerEntry(s.partnerId);
+  // Only a partner that its namespace, read, did not hold is asked about
+  // again: where a pair stays put, this costs nothing.
+  for (Sought& s : sought_) {
+    if (returnError_) break;
+    if (missed(s)) followMoved(s, start, outcome);
+  }
 }
 
 Error PartnerSearch::connectStart(std::unique_ptr<Queries>& start) {
+  if (start) return {};
   auto connection = kernel_.connect();
   if (!connection.ok()) return connection.error;
   start = std::move(connection.value);
   return {};
 }
 
-Error PartnerSearch::nameAndVisit(std::size_t i, std::unique_ptr<Queries>& start,
-                                  const NamespaceIdentity& startIdentity, const Wanted& wanted, Outcome& outcome) {
+void PartnerSearch::nameAndVisit(std::size_t i, std::unique_ptr<Queries>& start,
+                                 const NamespaceIdentity& startIdentity, const Wanted& wanted, Outcome& outcome) {
   Entry& entry = entries_[i];
-  auto handle = kernel_.openNamespace(netnsDir, entry.name);
-  if (!handle.ok()) {
-    const Error& e = handle.error;
+  auto opened = kernel_.openNamespace(netnsDir, entry.name);
+  if (!opened.ok()) {
+    const Error& e = opened.error;
     if (!entryNotThere(e)) {
       entry.state = Entry::State::failed;
       entry.error = e;
@@ -160,11 +215,20 @@ Error PartnerSearch::nameAndVisit(std::size_t i, std::unique_ptr<Queries>& start
       entry.refusal =
           kernel_.linksIntoProc(netnsDir, entry.name) ? Outcome::Refusal::processFile : Outcome::Refusal::enter;
     }
-    return {};
+    return;
   }
-  name(entry, *start, handle.value, startIdentity);
+  EntryHandle handle(kernel_, opened.value);
+  // The start namespace's connection is made for a question it will carry:
+  // only once there is an entry to name.
+  if (const Error e = connectStart(start)) {
+    startLost_ = e;
+    entry.state = Entry::State::failed;
+    entry.error = e;
+    return;
+  }
+  name(entry, *start, handle.get(), startIdentity);
   // Only the first entry of a namespace is ever a search's match.
-  std::span<const LinkInfo* const> partnersHere;
+  std::span<Sought* const> partnersHere;
   if (entry.state == Entry::State::named) {
     if (entry.isStart && firstStart_ == entries_.size()) {
       firstStart_ = i;
@@ -173,18 +237,15 @@ Error PartnerSearch::nameAndVisit(std::size_t i, std::unique_ptr<Queries>& start
       partnersHere = wanted.withId(entry.id);
     }
   }
-  if (partnersHere.empty() || !mayReturn()) {
-    (void)kernel_.closeNamespace(handle.value);
-    return {};
-  }
+  if (partnersHere.empty() || !mayReturn()) return;
   // One connection at a time: the start namespace's goes while the
   // partner's namespace has its own.
   start.reset();
-  if (!visit(entry, handle.value, partnersHere, outcome)) {
+  entry.visit = visit(handle, partnersHere, outcome);
+  if (entry.visit->returnError) {
     returnError_ = entry.visit->returnError;
-    return {};
+    outcome.returnFailed(returnError_);
   }
-  return connectStart(start);
 }
 
 void PartnerSearch::name(Entry& entry, Queries& start, NamespaceHandle handle, const NamespaceIdentity& startIdentity) {
@@ -208,9 +269,9 @@ void PartnerSearch::name(Entry& entry, Queries& start, NamespaceHandle handle, c
   entry.isStart = identity.value == startIdentity;
 }
 
-std::size_t PartnerSearch::partnerEntry(const LinkInfo& link) const {
-  if (!link.parentNamespaceId) return firstStart_;
-  const auto found = firstById_.find(*link.parentNamespaceId);
+std::size_t PartnerSearch::partnerEntry(const std::optional<std::int32_t>& id) const {
+  if (!id) return firstStart_;
+  const auto found = firstById_.find(*id);
   return found == firstById_.end() ? entries_.size() : found->second;
 }
 
@@ -234,22 +295,13 @@ bool PartnerSearch::mayReturn() {
   return probe_ == Probe::allowed;
 }
 
-const LinkInfo* PartnerSearch::candidate(const Snapshot& ns, const LinkInfo& link) {
-  // The index alone is not enough: it is counted in the namespace where the
-  // parent lives, so a pair between two other namespaces (or a link made in
-  // the partner's place since) can carry the same number.
-  const LinkInfo* rl = ns.link(static_cast<std::int32_t>(link.parentIndex));
-  if (rl == nullptr || !rl->isVeth() || rl->parentIndex != static_cast<std::uint32_t>(link.index)) return nullptr;
-  return rl;
-}
-
-bool PartnerSearch::visit(Entry& entry, NamespaceHandle handle, std::span<const LinkInfo* const> veths,
-                          Outcome& outcome) {
-  entry.visit = std::make_unique<Visit>();
-  Visit& v = *entry.visit;
-  v.enterError = kernel_.enterNamespace(handle);
-  (void)kernel_.closeNamespace(handle);
-  if (v.enterError) return true;
+std::unique_ptr<PartnerSearch::Visit> PartnerSearch::visit(EntryHandle& handle, std::span<Sought* const> sought,
+                                                           Outcome& outcome) {
+  auto made = std::make_unique<Visit>();
+  Visit& v = *made;
+  v.enterError = kernel_.enterNamespace(handle.get());
+  handle.close();
+  if (v.enterError) return made;
 
   // Inside: one connection, one dump of each kind, and the one question that
   // tells whether a candidate's parent lives in the start namespace.
@@ -263,8 +315,8 @@ bool PartnerSearch::visit(Entry& entry, NamespaceHandle handle, std::span<const 
       v.ns.readLinks(queries);
       bool any = false;
       bool askStart = false;
-      for (const LinkInfo* link : veths) {
-        if (const LinkInfo* rl = candidate(v.ns, *link)) {
+      for (const Sought* s : sought) {
+        if (const LinkInfo* rl = indexCandidate(v.ns, s->link->index, s->partnerIndex)) {
           any = true;
           askStart = askStart || rl->parentNamespaceId.has_value();
         }
@@ -277,12 +329,142 @@ bool PartnerSearch::visit(Entry& entry, NamespaceHandle handle, std::span<const 
     }
   }
   v.returnError = inside.leave();
-  return !v.returnError;
+  return made;
+}
+
+void PartnerSearch::followMoved(Sought& s, std::unique_ptr<Queries>& start, Outcome& outcome) {
+  for (int looks = 1; movedTo(s, start); ++looks) {
+    if (looks == kPartnerLooks) {
+      s.moving = true;
+      return;
+    }
+    if (!lookAgain(s, start, outcome) || !missed(s)) return;
+  }
+}
+
+bool PartnerSearch::movedTo(Sought& s, std::unique_ptr<Queries>& start) {
+  if (const Error e = connectStart(start)) {
+    s.askError = e;
+    return false;
+  }
+  const Result<LinkInfo> now = start->linkByIndex(static_cast<std::uint32_t>(s.link->index));
+  // ENODEV, or another link at its index: the pair is gone, and "not
+  // found" is the truth.
+  if (!now.ok()) {
+    if (!kernelAnswered(now.error)) s.askError = now.error;
+    return false;
+  }
+  if (!now.value.isVeth()) return false;
+  // Still where it was looked for: nothing more to learn. (A pair made
+  // again with the same indexes meanwhile cannot be told apart.)
+  if (now.value.parentNamespaceId == s.partnerId && now.value.parentIndex == s.partnerIndex) return false;
+  s.followed = true;
+  s.look.reset();
+  s.partnerId = now.value.parentNamespaceId;
+  s.partnerIndex = now.value.parentIndex;
+  s.entry = partnerEntry(s.partnerId);
+  // The kernel may have given the new namespace its id only now, in the
+  // answer about the link: entries named without one are asked again.
+  if (s.entry == entries_.size() && s.partnerId) {
+    nameUnnumberedAgain(*s.partnerId, start);
+    s.entry = partnerEntry(s.partnerId);
+  }
+  return s.entry < entries_.size();  // else in no named namespace
+}
+
+bool PartnerSearch::lookAgain(Sought& s, std::unique_ptr<Queries>& start, Outcome& outcome) {
+  if (!mayReturn()) return false;
+  start.reset();
+  auto opened = kernel_.openNamespace(netnsDir, entries_[s.entry].name);
+  if (!opened.ok()) {
+    if (!entryNotThere(opened.error)) s.askError = opened.error;
+    return false;
+  }
+  EntryHandle handle(kernel_, opened.value);
+  Sought* const one[] = {&s};
+  s.look = visit(handle, one, outcome);
+  if (s.look->returnError) {
+    returnError_ = s.look->returnError;
+    outcome.returnFailed(returnError_);
+    return false;
+  }
+  return true;
+}
+
+void PartnerSearch::nameUnnumberedAgain(std::int32_t id, std::unique_ptr<Queries>& start) {
+  // Once asked after id was seen, every entry of its namespace has it.
+  if (std::find(namedAgainFor_.begin(), namedAgainFor_.end(), id) != namedAgainFor_.end()) return;
+  namedAgainFor_.push_back(id);
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    Entry& entry = entries_[i];
+    if (entry.state != Entry::State::named || entry.isStart || entry.id != kNoNamespaceId) continue;
+    auto opened = kernel_.openNamespace(netnsDir, entry.name);
+    if (!opened.ok()) {
+      if (!entryNotThere(opened.error)) troubled(i, opened.error);
+      continue;
+    }
+    EntryHandle handle(kernel_, opened.value);
+    if (const Error e = connectStart(start)) {
+      troubled(i, e);
+      continue;
+    }
+    const auto asked = start->namespaceIdOf(handle.get());
+    if (!asked.ok()) {
+      if (asked.error.kind != Error::Kind::kernel || asked.error.sys != EINVAL) troubled(i, asked.error);
+      continue;
+    }
+    entry.id = asked.value;
+    if (entry.id != kNoNamespaceId) firstById_.emplace(entry.id, i);
+  }
+}
+
+void PartnerSearch::troubled(std::size_t i, const Error& e) {
+  entries_[i].state = Entry::State::failed;
+  entries_[i].error = e;
+  troubled_.insert(std::lower_bound(troubled_.begin(), troubled_.end(), i), i);
+}
+
+const PartnerSearch::Visit* PartnerSearch::lastVisit(const Sought& s) const {
+  if (s.followed) return s.look.get();
+  return s.entry < entries_.size() ? entries_[s.entry].visit.get() : nullptr;
+}
+
+PartnerSearch::Judged PartnerSearch::judge(const Visit& v, bool isStart, const Sought& s) {
+  const LinkInfo* rl = indexCandidate(v.ns, s.link->index, s.partnerIndex);
+  if (rl == nullptr) return {};
+  if (!rl->parentNamespaceId) {
+    // The parent lives beside the candidate.
+    return {isStart ? rl : nullptr, {}};
+  }
+  // Where the kernel cannot tell, the index decides alone.
+  if (!v.startId) return {rl, {}};
+  if (!v.startId->ok()) return {rl, v.startId->error};
+  const bool inStart = v.startId->value != kNoNamespaceId && v.startId->value == *rl->parentNamespaceId;
+  return {inStart ? rl : nullptr, {}};
+}
+
+bool PartnerSearch::missed(const Sought& s) const {
+  const Visit* v = lastVisit(s);
+  if (v == nullptr || v->enterError) return false;
+  // A namespace whose links could not be read was not looked into.
+  if (!v->ns.links.ok() && !isInterrupted(v->ns.links.error)) return false;
+  return judge(*v, entries_[s.entry].isStart, s).partner == nullptr;
+}
+
+const PartnerSearch::Sought* PartnerSearch::sought(const LinkInfo& link) {
+  // Only veth links have partners; the report asks for the others too, and
+  // for the veths in the order they were given.
+  if (!link.isVeth()) return nullptr;
+  if (nextSought_ < sought_.size() && sought_[nextSought_].link == &link) return &sought_[nextSought_++];
+  const auto found = std::find_if(sought_.begin(), sought_.end(), [&link](const Sought& s) { return s.link == &link; });
+  return found == sought_.end() ? nullptr : &*found;
 }
 
 void PartnerSearch::report(Output& out, Outcome& outcome, const LinkInfo& link) {
+  const Sought* s = sought(link);
+  if (s == nullptr) return;
   out.printLine({"  ", out.styled(infoStyle, "Veth interface")});
-  if (outcome.stopped(out)) return;
+  if (out.failed()) return;
   bool peerFound = false;
   if (dirError_) {
     // Missing or no directory: the host's own state, which the line shows.
@@ -296,24 +478,25 @@ void PartnerSearch::report(Output& out, Outcome& outcome, const LinkInfo& link) 
   } else {
     // The entries before the partner's that could not be named are what
     // kept the search from being sure.
-    const std::size_t at = partnerEntry(link);
-    if (!tellTroubled(outcome, link, at)) return;
-    if (at < entries_.size()) {
-      peerFound = reportFound(out, outcome, link, entries_[at]);
-      if (outcome.stopped(out)) return;
+    tellTroubled(outcome, link, s->entry);
+    if (s->entry < entries_.size()) {
+      peerFound = reportFound(out, outcome, *s, entries_[s->entry]);
+      if (out.failed()) return;
+    }
+    if (s->moving) {
+      outcome.leftOut("partner of " + link.name, kStillMoving);
+    } else if (s->askError) {
+      outcome.leftOut("partner of " + link.name, s->askError);
     }
   }
   if (!peerFound) out.printLine({"  ", out.styled(infoStyle, "Peer not found — may be deleted or hidden")});
 }
 
-bool PartnerSearch::tellTroubled(Outcome& outcome, const LinkInfo& link, std::size_t before) const {
+void PartnerSearch::tellTroubled(Outcome& outcome, const LinkInfo& link, std::size_t before) const {
   for (const std::size_t t : troubled_) {
     if (t > before) break;
     const Entry& entry = entries_[t];
     switch (entry.state) {
-      case Entry::State::unreached:
-        outcome.returnFailed(returnError_);
-        return false;
       case Entry::State::failed:
         outcome.leftOut(partnerOf(link, entry.name), entry.error);
         break;
@@ -321,45 +504,36 @@ bool PartnerSearch::tellTroubled(Outcome& outcome, const LinkInfo& link, std::si
         outcome.notPermitted(entry.refusal);
         break;
       default:
+        // Not reached after a failed return, which is told already.
         break;
     }
   }
-  return true;
 }
 
-bool PartnerSearch::reportFound(Output& out, Outcome& outcome, const LinkInfo& link, const Entry& entry) {
-  if (!entry.visit) {
-    // Not visited: the thread may not come back from anywhere.
+bool PartnerSearch::reportFound(Output& out, Outcome& outcome, const Sought& s, const Entry& entry) {
+  const Visit* visited = lastVisit(s);
+  if (visited == nullptr) {
+    // Not visited: the thread may not come back from anywhere. (A partner
+    // followed to an entry not opened has its reason in askError.)
+    if (s.followed) return false;
     if (probe_ == Probe::refused) outcome.notPermitted(probeRefusal_);
-    if (probe_ == Probe::failed) outcome.leftOut(partnerOf(link, entry.name), probeError_);
+    if (probe_ == Probe::failed) outcome.leftOut(partnerOf(*s.link, entry.name), probeError_);
     return false;
   }
-  const Visit& v = *entry.visit;
+  const Visit& v = *visited;
   if (const Error& e = v.enterError) {
     // EINVAL: the file is no network namespace (any more). EPERM: not ours
     // to enter.
     if (isSystem(e, EPERM)) {
       outcome.notPermitted(Outcome::Refusal::enter);
     } else if (!isSystem(e, EINVAL)) {
-      outcome.leftOut(partnerOf(link, entry.name), e);
+      outcome.leftOut(partnerOf(*s.link, entry.name), e);
     }
     return false;
   }
   (void)shown(v.ns.links, outcome, [&] { return "links" + whereText(entry.name); });
-  const LinkInfo* rl = candidate(v.ns, link);
-  bool isPartner = rl != nullptr;
-  if (isPartner && rl->parentNamespaceId) {
-    // Where the kernel cannot tell, the index decides alone.
-    if (!v.startId->ok()) {
-      if (!kernelAnswered(v.startId->error)) outcome.leftOut(partnerOf(link, entry.name), v.startId->error);
-    } else {
-      isPartner = v.startId->value != kNoNamespaceId && v.startId->value == *rl->parentNamespaceId;
-    }
-  } else if (isPartner) {
-    // The parent lives beside the candidate.
-    isPartner = entry.isStart;
-  }
-  if (isPartner) reportPartner(out, outcome, v.ns, *rl, entry.name);
-  if (v.returnError) outcome.returnFailed(v.returnError);
-  return isPartner;
+  const Judged judged = judge(v, entry.isStart, s);
+  if (judged.unsure && !kernelAnswered(judged.unsure)) outcome.leftOut(partnerOf(*s.link, entry.name), judged.unsure);
+  if (judged.partner != nullptr) reportPartner(out, outcome, v.ns, *judged.partner, entry.name);
+  return judged.partner != nullptr;
 }

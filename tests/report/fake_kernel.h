@@ -101,23 +101,29 @@ class Kernel final : public ::Kernel {
   int queries = 0;
   int queriesAfterFailedWrite = 0;
   int origClosed = 0;
+  int idleConnections = 0;  // connections closed without a question asked over them
   // Called at each query, with its log line: a test's way to act in the
   // middle of a run.
   std::function<void(const std::string&)> onQuery;
 
   class Connection final : public Queries {
    public:
-    Connection(Kernel& k, std::optional<std::string> where) : k_(k), where_(std::move(where)) {}
+    // Counted once made, so that memory running out while it is made
+    // leaves nothing counted open.
+    Connection(Kernel& k, std::optional<std::string> where) : k_(k), where_(std::move(where)) { ++k_.connections_; }
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
-    ~Connection() override { --k_.connections_; }
+    ~Connection() override {
+      --k_.connections_;
+      if (!asked_) ++k_.idleConnections;
+    }
 
     Result<std::vector<LinkInfo>> listLinks() override {
-      k_.query("links " + name());
+      ask("links " + name());
       return answer(ns().links, ns().linksError);
     }
     Result<AddressBook> listAddrs() override {
-      k_.query("addrs " + name());
+      ask("addrs " + name());
       if (ns().addrsError && !isInterrupted(ns().addrsError)) return {{}, ns().addrsError};
       std::vector<LinkAddr> all;
       for (const auto& [index, list] : ns().addrs) {
@@ -126,11 +132,11 @@ class Kernel final : public ::Kernel {
       return {AddressBook(std::move(all)), ns().addrsError};
     }
     Result<std::vector<RouteInfo>> listRoutes() override {
-      k_.query("routes " + name());
+      ask("routes " + name());
       return answer(ns().routes, ns().routesError);
     }
     Result<LinkInfo> linkByIndex(std::uint32_t index) override {
-      k_.query("lookup " + name() + " " + std::to_string(index));
+      ask("lookup " + name() + " " + std::to_string(index));
       if (auto e = ns().lookupError.find(index); e != ns().lookupError.end()) return {{}, e->second};
       if (auto m = ns().madeSince.find(index); m != ns().madeSince.end()) return {m->second, {}};
       for (const LinkInfo& l : ns().links) {
@@ -141,11 +147,11 @@ class Kernel final : public ::Kernel {
     Result<std::int32_t> namespaceIdOf(NamespaceHandle target) override {
       if (where_) {
         EXPECT_EQ(target, kOrigNS) << "a named namespace is only asked about the start namespace";
-        k_.query("startid " + *where_);
+        ask("startid " + *where_);
         return ns().startId;
       }
       const std::string& entry = k_.handles_.at(target);
-      k_.query("id " + entry);
+      ask("id " + entry);
       const Namespace& n = k_.named.at(entry);
       if (n.idError) return {0, n.idError};
       if (n.notNamespace) return {0, kernelError(EINVAL)};
@@ -153,17 +159,21 @@ class Kernel final : public ::Kernel {
     }
 
    private:
+    void ask(const std::string& what) {
+      asked_ = true;
+      k_.query(what);
+    }
     std::string name() const { return where_.value_or("start"); }
     Namespace& ns() { return where_ ? k_.named.at(*where_) : k_.start; }
     Kernel& k_;
     std::optional<std::string> where_;
+    bool asked_ = false;
   };
 
   Result<std::unique_ptr<Queries>> connect() override {
     query("connect " + current_.value_or("start"));
     if (connectError) return {nullptr, connectError};
     EXPECT_EQ(connections_, 0) << "a second connection opened";
-    ++connections_;
     return {std::make_unique<Connection>(*this, current_), {}};
   }
   Result<NamespaceHandle> currentNamespace() override {
@@ -187,8 +197,9 @@ class Kernel final : public ::Kernel {
     auto it = named.find(name);
     if (it == named.end()) return {-1, sysError(ENOENT)};
     if (it->second.openError) return {-1, it->second.openError};
+    // Named before it counts as open: memory may run out in between.
+    handles_[next_] = name;
     open_ = next_++;
-    handles_[open_] = name;
     return {open_, {}};
   }
   Error enterNamespace(NamespaceHandle handle) override {

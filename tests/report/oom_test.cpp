@@ -139,6 +139,9 @@ TEST(OutOfMemory, EarnedLinesComeFirst) {
       failAllocations = false;
     }
     r.err = std::string(err.text());
+    // Whatever was open when memory ran out is closed, and the thread is home.
+    EXPECT_TRUE(kernel.settled());
+    EXPECT_EQ(kernel.origClosed, 1);
     if (r.err == all.err) break;  // memory lasted
     EXPECT_EQ(r.status, 1);
     const std::string out = "out of memory\n";

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -63,11 +64,7 @@ std::string interfaceReport(fake::Kernel& kernel, const std::unordered_set<std::
   start.readLinks(*connection.value);
   start.readAddrs(*connection.value);
   PartnerSearch search(kernel, kOrigNS);
-  std::vector<const LinkInfo*> veths;
-  for (const LinkInfo& l : start.links.value) {
-    if (l.isVeth() && selected(filter, l)) veths.push_back(&l);
-  }
-  search.search(connection.value, veths, outcome);
+  search.search(connection.value, searchedLinks(start.links.value, filter), outcome);
   connection.value.reset();
   reportInterfaces(out, outcome, start, filter, search);
   out.flush();
@@ -215,12 +212,122 @@ TEST(PartnerSearch, OneVisitPerNamespaceOneDumpOfEachKind) {
       searchFor(kernel, {veth0(), veth(8, "veth1", 3, 5), veth(9, "veth2", 2, 6), veth(10, "veth3", 2, 7)}, outcome);
   EXPECT_EQ(only(kernel.log, {"enter ", "links ", "addrs ", "routes ", "lookup "}),
             (std::vector<std::string>{"enter blue", "links blue", "addrs blue", "routes blue", "enter green",
-                                      "links green"}));
+                                      "links green", "lookup start 9"}));
   // green's link at veth2's partner index is eth0, whose parent is veth0,
-  // not veth2: green holds no partner and is read no further.
+  // not veth2: green holds no partner and is read no further, and veth2 is
+  // asked after again (gone: the start namespace here holds no links).
   EXPECT_EQ(kernel.count("probe"), 1);
   EXPECT_NE(written.find("Peer in namespace: blue as eth1"), std::string::npos);
   EXPECT_TRUE(kernel.settled());
+}
+
+// Moves veth0's partner eth0 out of from into to at index, as the kernel
+// does: veth0 then names to's namespace by id.
+void moveEth0(fake::Kernel& k, const std::string& from, const std::string& to, int index, std::int32_t id) {
+  auto& links = k.named[from].links;
+  links.erase(std::remove_if(links.begin(), links.end(), [](const LinkInfo& l) { return l.name == "eth0"; }),
+              links.end());
+  if (auto there = k.named.find(to); there != k.named.end()) there->second.links.push_back(veth(index, "eth0", 7, 0));
+  k.start.links[0].parentNamespaceId = id;
+  k.start.links[0].parentIndex = static_cast<std::uint32_t>(index);
+}
+
+// The partner's namespace and index come from the start namespace's one
+// link dump. Where a visit does not find the partner there, veth0 is asked
+// for again and its partner followed, for three looks in all; the run's
+// other partners cost nothing more.
+TEST(PartnerSearch, APartnerThatMovedIsFollowed) {
+  struct Case {
+    const char* why;
+    std::function<void(fake::Kernel&, const std::string& query)> meanwhile;
+    std::string want;
+    std::vector<std::string> entered;
+    int lookups;
+    int greenNamed = 1;  // how often green's id is asked
+    std::string err = "";
+    int status = 0;
+  };
+  const std::string inGreen =
+      "   Veth interface\n   Peer in namespace: green as eth0\n   Interfaces in namespace: green\n"
+      "     lo DOWN\n     eth0 UP\n";
+  const std::string notFound = "   Veth interface\n" + kNotFound;
+  int moves = 0;
+  const Case cases[] = {
+      {"moved once, between the dump and the visit",
+       [](fake::Kernel& k, const std::string& q) {
+         if (q == "scan") moveEth0(k, "blue", "green", 4, 6);
+       },
+       inGreen, {"enter blue", "enter green"}, 1},
+      {"moved into a namespace that had no id when it was named: the kernel gives one as it reports the link",
+       [](fake::Kernel& k, const std::string& q) {
+         if (q == "scan") {
+           k.named["green"].id = kNoNamespaceId;
+           moveEth0(k, "blue", "green", 4, 6);
+         }
+         if (q == "lookup start 7") k.named["green"].id = 6;
+       },
+       inGreen, {"enter blue", "enter green"}, 1, 2},
+      {"moved at every look: three looks, then the status says it could not be pinned down",
+       [&moves](fake::Kernel& k, const std::string& q) {
+         for (const char* ns : {"blue", "green"}) {
+           const std::string other = std::string(ns) == "blue" ? "green" : "blue";
+           if (q == std::string("links ") + ns) moveEth0(k, ns, other, 10 + ++moves, k.named[other].id);
+         }
+       },
+       notFound, {"enter blue", "enter green", "enter blue"}, 3, 1,
+       "lsnet: incomplete report: partner of veth0: still moving between namespaces after 3 looks\n", 1},
+      {"the pair was deleted meanwhile",
+       [](fake::Kernel& k, const std::string& q) {
+         if (q != "scan") return;
+         moveEth0(k, "blue", "gone", 4, 9);
+         k.start.links.clear();
+       },
+       notFound, {"enter blue"}, 1},
+      {"moved into a namespace that no entry names: the entry without an id is asked again",
+       [](fake::Kernel& k, const std::string& q) {
+         if (q != "scan") return;
+         k.named["green"].id = kNoNamespaceId;
+         moveEth0(k, "blue", "hidden", 4, 9);
+       },
+       notFound, {"enter blue"}, 1, 2},
+      {"another veth in its place, and its link still names that place: nothing more to look at",
+       [](fake::Kernel& k, const std::string& q) {
+         if (q == "scan") k.named["blue"].links[1].parentNamespaceId = 4;
+       },
+       notFound, {"enter blue"}, 1},
+      {"moved, and its link cannot be asked again",
+       [](fake::Kernel& k, const std::string& q) {
+         if (q != "scan") return;
+         moveEth0(k, "blue", "green", 4, 6);
+         k.start.lookupError[7] = sysError(EMFILE);
+       },
+       notFound, {"enter blue"}, 1, 1, "lsnet: incomplete report: partner of veth0: too many open files\n", 1},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.why);
+    fake::Kernel kernel;
+    kernel.start.links = {veth0()};
+    Namespace green;
+    green.links = {link(1, "lo")};
+    green.startId = {0, {}};
+    green.id = 6;
+    kernel.named = {{"blue", blue()}, {"green", green}};
+    kernel.named["blue"].links.push_back(veth(3, "eth1", 8, 0));
+    kernel.onQuery = [&](const std::string& q) { c.meanwhile(kernel, q); };
+    Outcome outcome;
+    // Another veth, whose partner stays in blue, is not asked after.
+    const std::string written = searchFor(kernel, {veth0(), veth(8, "veth1", 3, 5)}, outcome);
+    kernel.onQuery = nullptr;
+    EXPECT_EQ(written.substr(0, written.find("   Veth interface", 1)), c.want);
+    EXPECT_EQ(only(kernel.log, {"enter "}), c.entered);
+    EXPECT_EQ(kernel.count("lookup start"), c.lookups);
+    EXPECT_EQ(kernel.count("id green"), c.greenNamed);
+    EXPECT_NE(written.find("Peer in namespace: blue as eth1"), std::string::npos);
+    EXPECT_TRUE(kernel.settled());
+    const Told t = told(outcome);
+    EXPECT_EQ(t.err, c.err);
+    EXPECT_EQ(t.status, c.status);
+  }
 }
 
 TEST(ReportInterfaces, AddressesFromOneDumpAndNamesSafeOnATerminal) {
@@ -239,8 +346,10 @@ TEST(ReportInterfaces, AddressesFromOneDumpAndNamesSafeOnATerminal) {
   EXPECT_EQ(kernel.count("addrs start"), 1);
   EXPECT_EQ(kernel.count("scan"), 1);
 
-  // The filter picks blocks by exact name, in the kernel's order.
+  // The filter picks blocks by exact name, in the kernel's order, and a
+  // veth it leaves out is not searched for.
   EXPECT_EQ(interfaceReport(kernel, {"lo", "veth"}, false), "lo   65536 UP\n   127.0.0.1/8\n\n");
+  EXPECT_EQ(kernel.count("enter "), 1);
 }
 
 // A veth block with its partner found, coloured. Each depth's sequences:

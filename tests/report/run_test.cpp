@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "report/fake_kernel.h"
 
@@ -42,6 +43,20 @@ const std::string kIncomplete = "lsnet: incomplete report: ";
 const std::string kPrivilege =
     "lsnet: not every named namespace could be searched for veth partners: that needs root (CAP_SYS_ADMIN)\n";
 
+// The log lines that begin with one of prefixes.
+std::vector<std::string> only(const std::vector<std::string>& log, std::initializer_list<const char*> prefixes) {
+  std::vector<std::string> kept;
+  for (const std::string& line : log) {
+    for (const char* p : prefixes) {
+      if (line.rfind(p, 0) == 0) {
+        kept.push_back(line);
+        break;
+      }
+    }
+  }
+  return kept;
+}
+
 struct Ran {
   std::string out;
   int status;
@@ -73,6 +88,7 @@ void check(const Case& c) {
   EXPECT_EQ(r.err, c.err);
   EXPECT_EQ(kernel.origClosed, kernel.currentError ? 0 : 1);
   EXPECT_TRUE(kernel.entryClosed());
+  EXPECT_EQ(kernel.idleConnections, 0) << "a connection made for no question";
   if (!kernel.returnError) {
     EXPECT_TRUE(kernel.settled());
   }
@@ -189,29 +205,52 @@ TEST(Run, InterruptedDumpsAreShownAsTheyCame) {
   for (const Case& c : cases) check(c);
 }
 
-TEST(Run, EarlyEndsAndAFailedReturn) {
+TEST(Run, EarlyEnds) {
   const Case cases[] = {
       {"the start namespace cannot be opened", [](fake::Kernel& k) { k.currentError = sysError(ENOENT); },
        "Error getting current namespace: no such file or directory\n", 1, ""},
       {"the links cannot be listed", [](fake::Kernel& k) { k.start.linksError = sysError(EMFILE); },
        "Error listing links: too many open files\n", 1, ""},
-      {"the return after the partner's namespace fails: nothing more is printed or asked",
-       [](fake::Kernel& k) { k.returnError = sysError(ENOMEM); },
-       kLo + kVethLine + kVethAddr + kBlueFound, 1,
-       "lsnet: could not return to the start namespace: cannot allocate memory\n"},
   };
-  for (const Case& c : cases) {
-    check(c);
-  }
-  // Nothing is entered after a return that failed.
+  for (const Case& c : cases) check(c);
+}
+
+// A namespace holding the partner, at index 2, of the start link linkIndex
+// as name, the start namespace's id for it being id.
+Namespace holding(const std::string& name, int linkIndex, std::int32_t id) {
+  Namespace ns;
+  ns.links = {link(1, "lo"), veth(2, name, static_cast<std::uint32_t>(linkIndex), 0)};
+  ns.startId = {0, {}};
+  ns.id = id;
+  return ns;
+}
+
+// Every query comes before the first line: after the way back from blue
+// fails, the report is still whole from what was read. The partners read
+// before it and in blue are found, green's is not, whichever side of veth0
+// their links are; nothing is asked after the failed return.
+TEST(Run, AFailedReturnStillPrintsWhatWasRead) {
   fake::Kernel kernel = host();
-  kernel.returnError = sysError(ENOMEM);
-  kernel.named["green"] = blue();
-  kernel.named["green"].id = 6;
-  kernel.start.links.push_back(veth(9, "veth1", 2, 6));
-  (void)run(kernel);
-  EXPECT_EQ(kernel.count("enter "), 1);
-  EXPECT_EQ(kernel.count("open green"), 0);
+  kernel.named["a"] = holding("pa", 8, 4);
+  kernel.named["green"] = holding("pg", 9, 6);
+  kernel.named["green"].links.push_back(veth(3, "pz", 10, 0));
+  kernel.start.links = {kernel.start.links[0], veth(9, "vethG", 2, 6), veth(8, "vethA", 2, 4), kernel.start.links[1],
+                        veth(10, "vethZ", 3, 6)};
+  kernel.onQuery = [&kernel](const std::string& q) {
+    if (q == "links blue") kernel.returnError = sysError(ENOMEM);
+  };
+  const Ran r = run(kernel);
+  const std::string notRead = "   Veth interface\n" + kNotFound + "\n";
+  EXPECT_EQ(r.out, kLo + "vethG   0 UP\n" + notRead +
+                       "vethA   0 UP\n   Veth interface\n   Peer in namespace: a as pa\n"
+                       "   Interfaces in namespace: a\n     lo DOWN\n     pa UP\n\n" +
+                       kVethLine + kVethAddr + kBlueFound + "\n" + "vethZ   0 UP\n" + notRead + kRoutes);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err, "lsnet: could not return to the start namespace: cannot allocate memory\n");
+  EXPECT_EQ(only(kernel.log, {"enter ", "back"}), (std::vector<std::string>{"enter a", "back", "enter blue", "back"}));
+  EXPECT_EQ(kernel.log.back(), "back") << "asked after the failed return";
+  EXPECT_EQ(kernel.origClosed, 1);
+  EXPECT_TRUE(kernel.entryClosed());
 }
 
 TEST(Run, AFailedWriteEndsTheRunAtOnce) {

@@ -88,10 +88,16 @@ class VisitChecker(check_trace.Checker):
         self.ids_elsewhere = []
         self.start_ids = collections.Counter()
         self.most_sockets = 0
+        self.unasked = set()  # sockets over which no request was sent yet
+        self.idle_sockets = []
 
     def call(self, pid, name, args, ret):
         ok = ret is not None and ret != "?" and not ret.startswith("-")
         argv = [a.strip() for a in args.split(",")]
+        if name == "close" and argv[0].isdigit() and int(argv[0]) in self.unasked:
+            fd = int(argv[0])
+            self.unasked.discard(fd)
+            self.idle_sockets.append("socket %d made in %s" % (fd, self.socket_ns.get(fd, "?")))
         if name in ("open", "openat", "openat2"):
             strings = check_trace.STRING.findall(args)
             path = check_trace.unescape(strings[0]) if strings else ""
@@ -102,6 +108,7 @@ class VisitChecker(check_trace.Checker):
         elif name == "setns" and ok and self.kind.get(int(argv[0])) == "entry":
             self.visits[entry_name(self.open[int(argv[0])])] += 1
         elif name in ("sendto", "sendmsg") and argv[0].isdigit():
+            self.unasked.discard(int(argv[0]))
             where = self.socket_ns.get(int(argv[0]), "?")
             where = where if where == "start" else entry_name(where)
             for kind, flags, fd in requests(args):
@@ -120,6 +127,8 @@ class VisitChecker(check_trace.Checker):
                 elif kind == REQUESTS["RTM_GETLINK"]:
                     self.lookups.append(where)
         super().call(pid, name, args, ret)
+        if name == "socket" and ok:
+            self.unasked.add(int(ret, 0))
         self.most_sockets = max(self.most_sockets, self.kind_count("socket"))
 
     def rules(self, entries, namespaces, partners):
@@ -157,6 +166,8 @@ class VisitChecker(check_trace.Checker):
             ("no link is looked up alone, as every route's device is in the link dump",
              "" if not self.lookups else "%d lookups, in %s" % (
                  len(self.lookups), ", ".join(sorted(set(self.lookups))))),
+            ("every netlink socket carries a request before it is closed",
+             "" if not self.idle_sockets else "closed with none: " + ", ".join(self.idle_sockets)),
             ("at most one netlink socket is open at a time",
              "" if self.most_sockets <= 1 else "%d open at once" % self.most_sockets),
             ("at most one entry handle is open at a time", self.failures.get("one-entry", "")),
