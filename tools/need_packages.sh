@@ -56,7 +56,7 @@ if ((${#missing[@]})); then
   if ! { apt-get update && apt-get install -y --no-install-recommends \
            -o Dpkg::Options::=--force-confdef -o Dpkg::Options::=--force-confold "${missing[@]}"; } \
          </dev/null >"$log" 2>&1; then
-    cat "$log" >&2
+    tail -n 20 "$log" >&2
     echo "lsnet: apt-get could not install ${missing[*]} (log in $log)" >&2
     exit 2
   fi

@@ -167,9 +167,8 @@ if ((sanitized == 0 && optimised == 1 && dynamic == 1)); then
         arch=$(dpkg --print-architecture)
         cfi=()
         [[ $arch == @(amd64|i386|x32) ]] || cfi+=(--nocfprotection)
-        if [[ $arch != arm64 ]] && hardening-check --help 2>&1 | grep -q -- --nobranchprotection; then
-            cfi+=(--nobranchprotection)
-        fi
+        options=$(hardening-check --help 2>&1 || true)
+        if [[ $arch != arm64 && $options == *--nobranchprotection* ]]; then cfi+=(--nobranchprotection); fi
         if ! hardening-check "${cfi[@]}" "$binary" >"$tmp/hardening"; then
             fail "hardening-check:"
             cat "$tmp/hardening"
