@@ -1,6 +1,7 @@
 # The two entry points of the README. Everything else is CMake presets and
 # the scripts under tools/ and fuzz/.
-.PHONY: build build-tests run test unit asan-test fuzz lint package bench bench-micro clean
+.PHONY: build build-tests run test unit asan-test fuzz lint package bench bench-micro clean \
+  packages-build packages-test
 
 FUZZ_SECONDS ?= 60
 # Every core, for the build and for ctest; JOBS=2 make test to share the machine.
@@ -18,9 +19,20 @@ LSNET_MAINTAINER ?= $(shell n="$${DEBFULLNAME:-$$(git config user.name 2>/dev/nu
 # when it fails: the report of `make run` is what its reader wants to see.
 quietly = if ! $(2) >$(1) 2>&1; then cat $(1); exit 1; fi
 
+# The Debian packages of tools/packages, as PROBE:PACKAGE, of the lines
+# whose first word is one of $(1).
+packages = $(shell awk -v who=' $(1) ' '$$1 ~ /^[a-z]/ && NF >= 3 && index(who, " " $$1 " ") { print $$3 ":" $$2 }' tools/packages)
+
+# Before anything is built, what the build or the tests need is there, or
+# is installed (as root with apt-get), or the target stops and names it.
+packages-build:
+	@tools/need_packages.sh "the build" $(call packages,run)
+packages-test:
+	@tools/need_packages.sh "make test" $(call packages,run package test)
+
 # Configured once, and again only when the presets change: CMake runs
 # itself again from the build when a CMakeLists.txt changes.
-build/release/CMakeCache.txt: CMakePresets.json
+build/release/CMakeCache.txt: CMakePresets.json | packages-build
 	@echo "configuring and building build/release (logs there)"
 	@mkdir -p build/release
 	@$(call quietly,build/release/configure.log,cmake --preset release)
@@ -46,7 +58,7 @@ ctest = junit=$(CURDIR)/build/$(1)/Testing/junit.xml; rm -f "$$junit"; \
 # Static analysis, then every parser under the fuzzer, then the whole suite
 # (unit and system cases) under the sanitizers, and last the release suite:
 # a line per stage and its progress, the summary at the end (tools/check.sh).
-test:
+test: packages-test
 	@JOBS=$(JOBS) FUZZ_SECONDS=$(FUZZ_SECONDS) tools/check.sh
 
 unit: build-tests
@@ -64,10 +76,8 @@ lint:
 	tools/lint.sh
 
 # What packaging runs beyond the build's own tools, each as TOOL:PACKAGE
-# with the Debian package that has it: dpkg names the architecture (without
-# it cpack would label the package i386), dpkg-shlibdeps and file find its
-# Depends, strip and objcopy strip the binary.
-PACKAGE_TOOLS = dpkg:dpkg dpkg-shlibdeps:dpkg-dev file:file strip:binutils objcopy:binutils
+# with the Debian package that has it (tools/packages says what each is for).
+PACKAGE_TOOLS = $(call packages,package)
 
 # The package is made in a build of its own (the package preset) that holds
 # lsnet and nothing else: cpack builds every target of a tree before it

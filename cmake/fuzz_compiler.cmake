@@ -18,7 +18,7 @@ execute_process(COMMAND "${CMAKE_CURRENT_LIST_DIR}/../fuzz/find_clang.sh"
 if(NOT lsnet_fuzz_status EQUAL 0)
   message(FATAL_ERROR
     "LSNET_FUZZ needs a clang++ with libFuzzer; none on PATH links a fuzz target "
-    "(Debian: apt-get install clang-14 libclang-rt-14-dev), or name one in LSNET_FUZZ_CXX")
+    "(Debian: apt-get install clang libclang-rt-dev), or name one in LSNET_FUZZ_CXX")
 endif()
 message(STATUS "Fuzz build compiler: ${lsnet_fuzz_cxx}")
 set(CMAKE_CXX_COMPILER "${lsnet_fuzz_cxx}" CACHE FILEPATH "C++ compiler of the fuzz build")

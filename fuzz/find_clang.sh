@@ -2,7 +2,8 @@
 # Prints the first clang++ on PATH that builds and links a libFuzzer target
 # (the fuzzer runtime is a package of its own, apart from the compiler);
 # exits 1 when none does. LSNET_FUZZ_CXX, when set, is the only one tried.
-# The fuzz build (cmake/fuzz_compiler.cmake) and .ci/run both ask it.
+# The fuzz build (cmake/fuzz_compiler.cmake) and, for make test, the
+# Makefile (tools/packages) both ask it.
 #   fuzz/find_clang.sh
 set -uo pipefail
 

@@ -21,7 +21,7 @@ class StderrLines {
   void put(std::string_view piece) {
     while (!piece.empty()) {
       const std::size_t n = std::min(piece.size(), buffer_.size() - used_);
-      std::copy_n(piece.data(), n, buffer_.data() + used_);
+      piece.copy(buffer_.data() + used_, n);
       used_ += n;
       piece.remove_prefix(n);
       if (used_ == buffer_.size() || buffer_[used_ - 1] == '\n') {

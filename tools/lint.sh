@@ -6,8 +6,8 @@
 #   tools/lint.sh            # from anywhere inside the work tree
 #   JOBS=4 tools/lint.sh     # parallel clang-tidy runs (default: all cores)
 #
-# Needs the Debian packages clang-tidy (14) and cppcheck (2.10), cmake and
-# python3.
+# Needs the Debian packages clang-tidy (14 or later) and cppcheck (2.10 or
+# later), cmake and python3.
 set -uo pipefail
 cd "$(dirname "$0")/.." || exit 2
 

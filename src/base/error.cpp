@@ -16,7 +16,7 @@ static_assert(std::size(kErrnoTexts) == 133, "errno table covers 0..132");
 
 void ErrorText::append(std::string_view text) {
   const std::size_t n = std::min(text.size(), bytes_.size() - size_);
-  std::copy_n(text.data(), n, bytes_.data() + size_);
+  text.copy(bytes_.data() + size_, n);
   size_ += n;
 }
 

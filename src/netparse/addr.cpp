@@ -37,10 +37,9 @@ Result<std::optional<LinkAddr>> readAddrMessage(Bytes payload) {
   // or a message with no address at all; each of these means the message is
   // not what it claims to be, so it fails like a torn attribute list instead
   // of being shown half-understood or dropped without a word.
-  std::optional<Ipv4> localIp;
-  std::optional<Ipv4> addressIp;
-  if (local && !(localIp = ipv4Value(*local))) return {{}, sysError(EINVAL)};
-  if (address && !(addressIp = ipv4Value(*address))) return {{}, sysError(EINVAL)};
+  const std::optional<Ipv4> localIp = local ? ipv4Value(*local) : std::nullopt;
+  const std::optional<Ipv4> addressIp = address ? ipv4Value(*address) : std::nullopt;
+  if ((local && !localIp) || (address && !addressIp)) return {{}, sysError(EINVAL)};
   if (!localIp && !addressIp) return {{}, sysError(EINVAL)};
   if (header->ifa_prefixlen > kMaxIpv4Prefix) return {{}, sysError(EINVAL)};
 

@@ -34,7 +34,12 @@ if ! "$cmake" --install "$build" --prefix /usr/local >"$tmp/install.log" 2>&1; t
 fi
 
 # Nothing of the caller's: an empty home, and no XDG_DATA_DIRS unless asked.
-clean=(env -i "PATH=$PATH" "HOME=$tmp/home" TERM=dumb)
+# The PATH names /usr/local/bin, as a user's does on Debian (/etc/profile,
+# login.defs) though the one this runs with may not (a chroot's): fish loads
+# a command's completion only once it finds the command.
+path=$PATH
+[[ :$path: == *:/usr/local/bin:* ]] || path=/usr/local/bin:$path
+clean=(env -i "PATH=$path" "HOME=$tmp/home" TERM=dumb)
 mkdir "$tmp/home"
 missing=()
 

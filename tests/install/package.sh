@@ -159,10 +159,16 @@ dynamic=0
 readelf -l "$binary" | grep -q 'Requesting program interpreter' && dynamic=1
 if ((sanitized == 0 && optimised == 1 && dynamic == 1)); then
     if command -v hardening-check >/dev/null; then
-        # Its control-flow test knows only x86's marks (CET); elsewhere the
-        # rest of it is asked for.
+        # Each control-flow mark is asked for on its own architecture only:
+        # x86's (IBT and SHSTK, from -fcf-protection) and arm64's (BTI and
+        # PAC, from -mbranch-protection), both of which the build adds where
+        # the compiler has them. Debian 13's hardening-check looks for each
+        # on every binary; Debian 12's knows only x86's.
+        arch=$(dpkg --print-architecture)
         cfi=()
-        [[ $(dpkg --print-architecture) == @(amd64|i386|x32) ]] || cfi=(--nocfprotection)
+        [[ $arch == @(amd64|i386|x32) ]] || cfi+=(--nocfprotection)
+        options=$(hardening-check --help 2>&1 || true)
+        if [[ $arch != arm64 && $options == *--nobranchprotection* ]]; then cfi+=(--nobranchprotection); fi
         if ! hardening-check "${cfi[@]}" "$binary" >"$tmp/hardening"; then
             fail "hardening-check:"
             cat "$tmp/hardening"

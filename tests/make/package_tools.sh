@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # `make package` checks every tool that packaging runs before it configures
 # or builds anything, and names each one that is missing with its Debian
-# package in one line. Each case runs the Makefile alone in an empty
-# directory, with a PATH of every command there is but the ones taken away,
-# so that a step that ran by mistake leaves a trace instead of building.
+# package in one line. Each case runs the Makefile and its list of packages
+# (tools/packages, which names the tools) alone in an empty directory, with
+# a PATH of every command there is but the ones taken away, so that a step
+# that ran by mistake leaves a trace instead of building.
 #   package_tools.sh MAKEFILE
 set -uo pipefail
 makefile=$1
@@ -12,8 +13,9 @@ makefile=$1
 needs "Debian: make" make
 
 scratch package-tools
-mkdir "$tmp/work"
+mkdir -p "$tmp/work/tools"
 cp "$makefile" "$tmp/work/Makefile"
+cp "$(dirname "$makefile")/tools/packages" "$tmp/work/tools/"
 
 # $tmp/bin: links to every command on PATH, the first of each name as
 # PATH finds it. A case takes tools away into $tmp/away and puts them back.

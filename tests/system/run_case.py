@@ -17,6 +17,9 @@ A case is a directory holding
   needs-static     optional: why the case needs a statically linked binary;
                    without --static the case is skipped, saying so, and
                    with --no-static saying WHY there is none
+  needs-user-namespace  optional: why the fixture makes a user namespace;
+                   where the kernel refuses one (in a chroot, say) the case
+                   is skipped, saying so
 
 Inside the namespaces /run is a fresh tmpfs holding an empty tmpfs on
 /run/netns, so the host's named namespaces are neither seen nor touched.
@@ -101,6 +104,13 @@ def skip_reason(case_dir, sanitized, static, no_static):
             return command + " is not installed"
     if subprocess.run(["unshare", "--mount", "--net", "true"], capture_output=True).returncode != 0:
         return "cannot unshare mount and network namespaces"
+    why = read(os.path.join(case_dir, "needs-user-namespace"), None)
+    if why is not None:
+        probe = subprocess.run(["unshare", "--user", "--map-root-user", "true"], capture_output=True)
+        if probe.returncode != 0:
+            refusal = probe.stderr.decode(errors="replace").strip().splitlines() or ["status %d" % probe.returncode]
+            return "no user namespace can be made here (%s; the kernel refuses one to a process in a chroot): %s" % (
+                refusal[-1], why.decode().strip() or "the case needs one")
     return None
 
 
