@@ -21,13 +21,15 @@ std::string partnerOf(const LinkInfo& link, std::string_view entry) {
 
 bool isSystem(const Error& e, int sys) { return e.kind == Error::Kind::system && e.sys == sys; }
 
-// The kernel's answers that an entry is not a namespace the search can look
-// into (gone, not a namespace file, a loop, a socket or device, not ours to
-// open): the entry is passed over, as nothing was left out. Anything else,
-// a shortage of descriptors above all, kept the search from looking.
+// The answers that an entry is not a namespace the search can look into
+// (gone, no namespace file, a loop, a name too long on the way, a socket or
+// device, not ours to open): the entry is passed over, as nothing was left
+// out. Anything else, a shortage of descriptors above all, kept the search
+// from looking.
 bool entryNotThere(const Error& e) {
-  return e.kind == Error::Kind::system && (e.sys == ENOENT || e.sys == ENOTDIR || e.sys == ELOOP ||
-                                           e.sys == ENXIO || e.sys == ENODEV || e.sys == EACCES || e.sys == EPERM);
+  return e.kind == Error::Kind::system &&
+         (e.sys == ENOENT || e.sys == ENOTDIR || e.sys == ELOOP || e.sys == ENAMETOOLONG || e.sys == EINVAL ||
+          e.sys == ENXIO || e.sys == ENODEV || e.sys == EACCES || e.sys == EPERM);
 }
 bool lacksPrivilege(const Error& e) { return isSystem(e, EACCES) || isSystem(e, EPERM); }
 

@@ -91,6 +91,13 @@ TEST(Run, AbsencesLeaveTheStatusAlone) {
          k.named["d-file"].notNamespace = true;
        },
        kWhole, 0, ""},
+      {"entries that are no namespace file (never opened), or lie behind a component too long, before the "
+       "partner's",
+       [](fake::Kernel& k) {
+         k.named["a-fifo"].openError = sysError(EINVAL);
+         k.named["b-long"].openError = sysError(ENAMETOOLONG);
+       },
+       kWhole, 0, ""},
       {"a route's link made since the dump went away before its lookup",
        [](fake::Kernel& k) { k.start.routes[0].oif = 11; },
        kLo + kVethLine + kVethAddr + kBlueFound + "\n" +
