@@ -88,7 +88,11 @@ Result<Answer::Step> Answer::feed(Bytes datagram, std::uint32_t senderPort,
       return failedWith(ended);
     }
 
-    // Every other type, NLMSG_NOOP and NLMSG_OVERRUN included, is data.
+    // Control messages carry no record (NLMSG_OVERRUN is never sent, the
+    // kernel tells a lost answer by ENOBUFS on the socket); a record of
+    // another type than the answer's would be decoded as what it is not.
+    if (h.nlmsg_type < NLMSG_MIN_TYPE) continue;
+    if (h.nlmsg_type != recordType_) return failedWith(sysError(EINVAL));
     onPayload(payload);
     if ((h.nlmsg_flags & NLM_F_MULTI) == 0) return done();
   }
