@@ -100,5 +100,5 @@ int main(int argc, char** argv) {
   StderrLines errLines;
   const auto toStderr = [&errLines](std::string_view piece) { errLines.put(piece); };
   SystemKernel kernel;
-  return runAndTell(out, kernel, start.ifaceFilter, toStderr);
+  return runAndTell(out, kernel, start.ifaceFilter, toStderr, standardErrorDisplay());
 }

@@ -60,14 +60,14 @@ class Inside {
 
 // The partner's lines, from the namespace read in which it was found.
 void reportPartner(Output& out, Outcome& outcome, const Snapshot& ns, const LinkInfo& rl, std::string_view entry) {
-  const bool terminal = out.terminal();
-  const ShownText shownEntry = safeName(entry, terminal);
-  out.printLine({"  ", out.styled(infoStyle, "Peer in namespace:"), shownEntry, "as", safeName(rl.name, terminal)});
+  const Display display = out.display();
+  const ShownText shownEntry = safeName(entry, display);
+  out.printLine({"  ", out.styled(infoStyle, "Peer in namespace:"), shownEntry, "as", safeName(rl.name, display)});
   printAddressLines(out, outcome, ns, rl, "     ", entry);
   out.printLine({"  ", out.styled(infoStyle, "Interfaces in namespace:"), shownEntry});
   for (const LinkInfo& intf : ns.links.value) {
     if (outcome.stopped(out)) return;
-    out.printFormat("     %s %s\n", {out.styled(headerStyle, safeName(intf.name, terminal)), stateWord(out, intf.up)});
+    out.printFormat("     %s %s\n", {out.styled(headerStyle, safeName(intf.name, display)), stateWord(out, intf.up)});
     printAddressLines(out, outcome, ns, intf, "       ", entry);
   }
   if (outcome.stopped(out)) return;

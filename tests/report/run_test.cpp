@@ -323,6 +323,35 @@ TEST(Run, NamesInStandardErrorLinesAreMadeSafe) {
   EXPECT_NE(run(kernel).out.find("v\x1b]0;x\x07  "), std::string::npos);
 }
 
+// A terminal that shows a character a byte takes 0x9b for CSI even inside
+// valid UTF-8 ("Û" is 0xc3 0x9b): there every byte 0x80..0x9f is shown as
+// "?", on standard output and in standard error's line alike. Where UTF-8
+// is shown, and into a file, the name is as it was.
+TEST(Run, AByteTerminalGetsNoC1Byte) {
+  struct Case {
+    Display display;
+    std::string name;  // as both streams show it
+  };
+  const Case cases[] = {
+      {Display::byteTerminal, "v\xc3?2J"},
+      {Display::utf8Terminal, "v\xc3\x9b" "2J"},
+      {Display::file, "v\xc3\x9b" "2J"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.display));
+    fake::Kernel kernel = host();
+    kernel.start.links[1].name = "v\xc3\x9b" "2J";
+    kernel.named["blue"].openError = sysError(EMFILE);
+    Ran r;
+    Output out(r.out, c.display);
+    r.status = runAndTell(
+        out, kernel, {}, [&r](std::string_view piece) { r.err += piece; }, c.display);
+    EXPECT_EQ(r.out.substr(kLo.size(), c.name.size() + 2), c.name + "  ");
+    EXPECT_EQ(r.err, kIncomplete + "partner of " + c.name + ": namespace blue: too many open files\n");
+    EXPECT_EQ(r.status, 1);
+  }
+}
+
 // The privilege line says what was missing, for each kind of refusal seen.
 TEST(Run, ThePrivilegeLineNamesWhatWasMissing) {
   const std::string line = "lsnet: not every named namespace could be searched for veth partners: ";
