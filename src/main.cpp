@@ -79,17 +79,17 @@ class StderrLines {
 int main(int argc, char** argv) {
   // Nothing is formatted yet: memory running out here, or while the command
   // line is read, has no lines to tell first.
-  constexpr std::string_view outOfMemory = "out of memory\n";
+  constexpr std::string_view kOutOfMemory = "out of memory\n";
   roomToThrow = std::malloc(kRoomToThrow);
   if (roomToThrow == nullptr) {
-    writeError(outOfMemory);
+    writeError(kOutOfMemory);
     return 1;
   }
   Start start;
   try {
     start = startFromArguments(argc, argv);
   } catch (const std::bad_alloc&) {
-    writeError(outOfMemory);
+    writeError(kOutOfMemory);
     return 1;
   }
   if (!start.run) {
