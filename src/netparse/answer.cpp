@@ -54,9 +54,9 @@ Error endingCode(Bytes payload) {
 }
 
 // What a message other than DONE and ERROR is. Control messages carry no
-// record (NLMSG_OVERRUN is never sent: the kernel tells a lost answer by
-// ENOBUFS on the socket); a record of another type than the answer's would
-// be decoded as what it is not.
+// record (a lost answer is told by ENOBUFS on the socket, not by an
+// NLMSG_OVERRUN); a record of another type than the answer's would be
+// decoded as what it is not.
 enum class Kind { control, record, stranger };
 Kind kindOf(std::uint16_t type, std::uint16_t recordType) {
   if (type < NLMSG_MIN_TYPE) return Kind::control;

@@ -21,8 +21,8 @@ using NamespaceHandle = int;  // an open descriptor, or -1
 Result<NamespaceHandle> currentNamespace();
 
 // Opens dir followed by name (dir ends with its separator) read-only and
-// close-on-exec, if it is a namespace file: anything else is EINVAL and is
-// never opened. The open neither blocks nor takes a controlling terminal,
+// close-on-exec, if it is a namespace file: anything else is EINVAL (as
+// setns answers for a file that is no namespace) and is never opened. The open neither blocks nor takes a controlling terminal,
 // should the entry change in between. ENAMETOOLONG for a path over PATH_MAX,
 // and for a component over NAME_MAX on the way.
 Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name);
