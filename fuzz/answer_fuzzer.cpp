@@ -4,6 +4,7 @@
 // length][bytes] until the input ends. Feeding stops at the first Done or
 // error, as it does on the socket.
 #include <linux/netlink.h>
+#include <linux/rtnetlink.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -40,7 +41,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   FuzzInput in(data, size);
   const auto seq = in.number<std::uint32_t>();
   const auto ownPort = in.number<std::uint32_t>();
-  Answer answer(seq, ownPort);
+  // The answer to a link request; other record types are refused alike.
+  Answer answer(seq, ownPort, RTM_NEWLINK);
   bool announced = false;  // an interruption flagged in some datagram fed so far
 
   while (!in.empty()) {

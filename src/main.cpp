@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdlib>
+#include <new>
 #include <string_view>
 
 #include "base/error.h"
@@ -10,6 +12,42 @@
 #include "netstate/system_kernel.h"
 #include "report/run.h"
 #include "terminal/output.h"
+
+// Throwing std::bad_alloc takes memory of its own: the C++ runtime puts the
+// exception on the heap, or where that fails into an emergency pool, which
+// it takes from the heap before main and goes without when that failed.
+// Under a limit that tight the first allocation that failed could not be
+// thrown, and the run would abort instead of telling what it had and that
+// memory ran out. So main sets memory aside before anything else, and an
+// allocation that fails gives it back just before bad_alloc is thrown: the
+// exception finds its room there. The forms that fail by giving nothing
+// (nothrow) leave it alone, as their callers go on. The room is more than
+// the exception needs, and more than the C library's allocator keeps in its
+// caches of one size, so that once given back any smaller request can take
+// it.
+namespace {
+constexpr std::size_t kRoomToThrow = 4096;
+void* roomToThrow = nullptr;
+
+void* allocate(std::size_t size) noexcept { return std::malloc(size == 0 ? 1 : size); }
+void* allocateOrThrow(std::size_t size) {
+  if (void* p = allocate(size)) return p;
+  std::free(roomToThrow);
+  roomToThrow = nullptr;
+  throw std::bad_alloc();
+}
+}  // namespace
+
+void* operator new(std::size_t size) { return allocateOrThrow(size); }
+void* operator new[](std::size_t size) { return allocateOrThrow(size); }
+void* operator new(std::size_t size, const std::nothrow_t& /*tag*/) noexcept { return allocate(size); }
+void* operator new[](std::size_t size, const std::nothrow_t& /*tag*/) noexcept { return allocate(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t /*size*/) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t /*size*/) noexcept { std::free(p); }
+void operator delete(void* p, const std::nothrow_t& /*tag*/) noexcept { std::free(p); }
+void operator delete[](void* p, const std::nothrow_t& /*tag*/) noexcept { std::free(p); }
 
 namespace {
 
@@ -39,7 +77,21 @@ class StderrLines {
 }  // namespace
 
 int main(int argc, char** argv) {
-  Start start = startFromArguments(argc, argv);
+  // Nothing is formatted yet: memory running out here, or while the command
+  // line is read, has no lines to tell first.
+  constexpr std::string_view kOutOfMemory = "out of memory\n";
+  roomToThrow = std::malloc(kRoomToThrow);
+  if (roomToThrow == nullptr) {
+    writeError(kOutOfMemory);
+    return 1;
+  }
+  Start start;
+  try {
+    start = startFromArguments(argc, argv);
+  } catch (const std::bad_alloc&) {
+    writeError(kOutOfMemory);
+    return 1;
+  }
   if (!start.run) {
     writeError(start.errText);
     return start.exitStatus;
@@ -48,5 +100,5 @@ int main(int argc, char** argv) {
   StderrLines errLines;
   const auto toStderr = [&errLines](std::string_view piece) { errLines.put(piece); };
   SystemKernel kernel;
-  return runAndTell(out, kernel, start.ifaceFilter, toStderr);
+  return runAndTell(out, kernel, start.ifaceFilter, toStderr, standardErrorDisplay());
 }

@@ -36,6 +36,7 @@ struct Datagram {
 struct Capture {
   std::uint32_t seq = 0;
   std::uint32_t port = 0;
+  std::uint16_t recordType = 0;  // of the answer's records: that of its first message that is no control
   std::vector<Datagram> datagrams;
   std::vector<Buffer> payloads;
   std::size_t messages = 0;  // every message of every datagram, the ending one included
@@ -72,8 +73,17 @@ Capture load(const std::string& path) {
     at += length;
     c.datagrams.push_back(std::move(d));
   }
+  for (const Datagram& d : c.datagrams) {
+    for (std::size_t at = 0; c.recordType == 0 && at + sizeof(nlmsghdr) <= d.bytes.size();) {
+      nlmsghdr h;
+      std::memcpy(&h, d.bytes.data() + at, sizeof h);
+      if (h.nlmsg_len < sizeof h) break;
+      if (h.nlmsg_type >= NLMSG_MIN_TYPE) c.recordType = h.nlmsg_type;
+      at += NLMSG_ALIGN(h.nlmsg_len);
+    }
+  }
   // The reader itself, which the tests vouch for, takes the payloads out.
-  Answer answer(c.seq, c.port);
+  Answer answer(c.seq, c.port, c.recordType);
   for (const Datagram& d : c.datagrams) {
     Result<Answer::Step> step =
         answer.feed(d.bytes, d.sender, [&](Bytes p) { c.payloads.emplace_back(p.begin(), p.end()); });
@@ -105,7 +115,7 @@ void perMessage(benchmark::State& state, const Capture& c) {
 // payloads, so its rate is counted in messages, not bytes.
 void feedAnswer(benchmark::State& state, const Capture& c) {
   for (auto _ : state) {
-    Answer answer(c.seq, c.port);
+    Answer answer(c.seq, c.port, c.recordType);
     std::size_t seen = 0;
     for (const Datagram& d : c.datagrams) {
       Result<Answer::Step> step = answer.feed(d.bytes, d.sender, [&](Bytes p) { seen += p.size(); });

@@ -53,6 +53,16 @@ Error endingCode(Bytes payload) {
   return kernelError(static_cast<int>(0U - static_cast<std::uint32_t>(*code)));
 }
 
+// What a message other than DONE and ERROR is. Control messages carry no
+// record (a lost answer is told by ENOBUFS on the socket, not by an
+// NLMSG_OVERRUN); a record of another type than the answer's would be
+// decoded as what it is not.
+enum class Kind { control, record, stranger };
+Kind kindOf(std::uint16_t type, std::uint16_t recordType) {
+  if (type < NLMSG_MIN_TYPE) return Kind::control;
+  return type == recordType ? Kind::record : Kind::stranger;
+}
+
 }  // namespace
 
 Result<Answer::Step> Answer::feed(Bytes datagram, std::uint32_t senderPort,
@@ -88,7 +98,14 @@ Result<Answer::Step> Answer::feed(Bytes datagram, std::uint32_t senderPort,
       return failedWith(ended);
     }
 
-    // Every other type, NLMSG_NOOP and NLMSG_OVERRUN included, is data.
+    switch (kindOf(h.nlmsg_type, recordType_)) {
+      case Kind::control:
+        continue;
+      case Kind::stranger:
+        return failedWith(sysError(EINVAL));
+      case Kind::record:
+        break;
+    }
     onPayload(payload);
     if ((h.nlmsg_flags & NLM_F_MULTI) == 0) return done();
   }

@@ -96,3 +96,18 @@ Request namespaceIdRequest(int fd) {
                     .append(family)
                     .append(u32Attribute(NETNSA_FD, static_cast<std::uint32_t>(fd))));
 }
+
+std::uint16_t answerTypeOf(std::uint16_t requestType) {
+  switch (requestType) {
+    case RTM_GETLINK:
+      return RTM_NEWLINK;
+    case RTM_GETADDR:
+      return RTM_NEWADDR;
+    case RTM_GETROUTE:
+      return RTM_NEWROUTE;
+    case RTM_GETNSID:
+      return RTM_NEWNSID;
+    default:
+      return 0;
+  }
+}

@@ -86,3 +86,8 @@ Request routeDumpRequest();
 
 // RTM_GETNSID of the namespace that the descriptor fd is open on (NETNSA_FD).
 Request namespaceIdRequest(int fd);
+
+// The type of the records that answer a request of type requestType (one of
+// the four above): RTM_NEWLINK for RTM_GETLINK, and so on; 0, which no
+// record has, for any other.
+std::uint16_t answerTypeOf(std::uint16_t requestType);

@@ -13,6 +13,8 @@
 #include <new>
 #include <utility>
 
+#include "netparse/requests.h"
+
 namespace {
 
 std::atomic<std::uint32_t> sequenceCounter{0};
@@ -176,7 +178,7 @@ Exchanged NetlinkSocket::exchange(std::span<std::uint8_t> request, ReceiveBuffer
   if (Error e = sendRequest(fd_, request, waiter)) return {e};
   waiter.next();
 
-  Answer answer(header->nlmsg_seq, port_);
+  Answer answer(header->nlmsg_seq, port_, answerTypeOf(header->nlmsg_type));
   const Exchanged received = receiveAnswer(fd_, room, buffer, answer, waiter, onPayload);
   // The rest of a lost or failed answer may still be queued, under a
   // sequence number that is over: dropped, so the next request reads its own.

@@ -54,12 +54,12 @@ class Kernel {
   // The named namespaces, their handles and the thread's privileges (see
   // netstate/namespace.h). enterNamespace and closeNamespace also run on
   // the way out of a visit or of the run while an exception unwinds: they
-  // allocate nothing and throw nothing.
+  // allocate nothing and cannot throw.
   virtual Result<NamespaceHandle> currentNamespace() = 0;
   virtual Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) = 0;
   virtual Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name) = 0;
-  virtual Error enterNamespace(NamespaceHandle handle) = 0;
-  virtual Error closeNamespace(NamespaceHandle& handle) = 0;
+  virtual Error enterNamespace(NamespaceHandle handle) noexcept = 0;
+  virtual Error closeNamespace(NamespaceHandle& handle) noexcept = 0;
   virtual Result<NamespaceIdentity> identifyNamespace(NamespaceHandle handle) = 0;
   virtual bool linksIntoProc(std::string_view dir, std::string_view name) = 0;
   virtual bool holdsAdminCapability() = 0;

@@ -6,6 +6,7 @@
 #include <linux/capability.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -19,6 +20,9 @@
 #include "netparse/dirents.h"
 
 namespace {
+
+// The magic of nsfs, the file system of namespace files (linux/magic.h).
+constexpr decltype(statfs::f_type) kNsfsMagic = 0x6e736673;
 
 Result<NamespaceHandle> openHandle(const char* path, int flags) {
   int fd = ::openat(AT_FDCWD, path, flags, 0);
@@ -47,18 +51,37 @@ Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view nam
   std::memcpy(path.data(), dir.data(), dir.size());
   std::memcpy(path.data() + dir.size(), name.data(), name.size());
   path[dir.size() + name.size()] = '\0';
-  // The entries of the namespace directory are whatever someone put there;
-  // O_NONBLOCK keeps a FIFO or a device among them from stalling the open.
-  // On a namespace file the flag changes nothing.
-  return openHandle(path.data(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  // The entries of the namespace directory are whatever someone put there,
+  // and opening a file can act on it: it releases a FIFO's blocked writer,
+  // breaks a lease, makes a pseudo-terminal of /dev/ptmx or gives a session
+  // leader its controlling terminal. So the file system behind the path is
+  // asked first, without an open; a bind mount of a namespace file and a
+  // symbolic link into /proc both lead to nsfs.
+  struct statfs fs {};
+  if (::statfs(path.data(), &fs) != 0) return {-1, sysError(errno)};
+  if (fs.f_type != kNsfsMagic) return {-1, sysError(EINVAL)};
+  // The entry may have been replaced since: the flags keep an open of
+  // whatever came in its place from blocking or taking a terminal, and the
+  // descriptor is asked again.
+  auto handle = openHandle(path.data(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+  if (!handle.ok()) return handle;
+  int refused = 0;
+  if (::fstatfs(handle.value, &fs) != 0) {
+    refused = errno;
+  } else if (fs.f_type != kNsfsMagic) {
+    refused = EINVAL;
+  }
+  if (refused == 0) return handle;
+  ::close(handle.value);
+  return {-1, sysError(refused)};
 }
 
-Error enterNamespace(NamespaceHandle handle) {
+Error enterNamespace(NamespaceHandle handle) noexcept {
   if (::setns(handle, CLONE_NEWNET) != 0) return sysError(errno);
   return {};
 }
 
-Error closeNamespace(NamespaceHandle& handle) {
+Error closeNamespace(NamespaceHandle& handle) noexcept {
   // Linux releases the descriptor before close can fail (EINTR or EIO from
   // the file's flush): the number is free either way, and keeping it could
   // later close whatever file is given that number next.

@@ -21,17 +21,19 @@ using NamespaceHandle = int;  // an open descriptor, or -1
 Result<NamespaceHandle> currentNamespace();
 
 // Opens dir followed by name (dir ends with its separator) read-only and
-// close-on-exec, and never blocks on it (a FIFO among the named namespaces
-// must not hang the run). ENAMETOOLONG for a path over PATH_MAX.
+// close-on-exec, if it is a namespace file: anything else is EINVAL (as
+// setns answers for a file that is no namespace) and is never opened. The open neither blocks nor takes a controlling terminal,
+// should the entry change in between. ENAMETOOLONG for a path over PATH_MAX,
+// and for a component over NAME_MAX on the way.
 Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name);
 
 // setns(handle, CLONE_NEWNET): moves the calling thread only.
-Error enterNamespace(NamespaceHandle handle);
+Error enterNamespace(NamespaceHandle handle) noexcept;
 
 // Closes handle and sets it to -1, also when close reports an error: the
 // descriptor is released all the same, and its number may be given to the
 // next file opened. The error is close's.
-Error closeNamespace(NamespaceHandle& handle);
+Error closeNamespace(NamespaceHandle& handle) noexcept;
 
 // Which namespace a handle is open on: two handles on the same namespace
 // have the same device and inode.

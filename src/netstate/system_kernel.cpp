@@ -66,8 +66,8 @@ Result<std::vector<std::string>> SystemKernel::readNamespaceEntries(const std::s
 Result<NamespaceHandle> SystemKernel::openNamespace(std::string_view dir, std::string_view name) {
   return ::openNamespace(dir, name);
 }
-Error SystemKernel::enterNamespace(NamespaceHandle handle) { return ::enterNamespace(handle); }
-Error SystemKernel::closeNamespace(NamespaceHandle& handle) { return ::closeNamespace(handle); }
+Error SystemKernel::enterNamespace(NamespaceHandle handle) noexcept { return ::enterNamespace(handle); }
+Error SystemKernel::closeNamespace(NamespaceHandle& handle) noexcept { return ::closeNamespace(handle); }
 Result<NamespaceIdentity> SystemKernel::identifyNamespace(NamespaceHandle handle) {
   return ::identifyNamespace(handle);
 }

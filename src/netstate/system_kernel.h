@@ -42,8 +42,8 @@ class SystemKernel final : public Kernel {
   Result<NamespaceHandle> currentNamespace() override;
   Result<std::vector<std::string>> readNamespaceEntries(const std::string& dir) override;
   Result<NamespaceHandle> openNamespace(std::string_view dir, std::string_view name) override;
-  Error enterNamespace(NamespaceHandle handle) override;
-  Error closeNamespace(NamespaceHandle& handle) override;
+  Error enterNamespace(NamespaceHandle handle) noexcept override;
+  Error closeNamespace(NamespaceHandle& handle) noexcept override;
   Result<NamespaceIdentity> identifyNamespace(NamespaceHandle handle) override;
   bool linksIntoProc(std::string_view dir, std::string_view name) override;
   bool holdsAdminCapability() override;

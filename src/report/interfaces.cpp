@@ -20,7 +20,7 @@ void reportInterfaces(Output& out, Outcome& outcome, const Snapshot& start,
     if (out.failed()) return;
     if (!selected(ifaceFilter, link)) continue;
     const ShownText state = stateWord(out, link.up);
-    out.print({out.styled(headerStyle, safeName(link.name, out.terminal())), " "});
+    out.print({out.styled(headerStyle, safeName(link.name, out.display())), " "});
     out.printFormat(out.styled(addrStyle, " %s"), {hardwareAddressText(link.hardwareAddress)});
     out.printFormat(out.styled(addrStyle, " %d"), {std::to_string(link.mtu)});
     out.printFormat(" %s\n", {state});

@@ -21,14 +21,14 @@ void printAddressLines(Output& out, Outcome& outcome, const Snapshot& ns, const 
   }
 }
 
-RouteTexts describeRoute(const RouteInfo& route, DeviceName deviceName, bool terminal) {
+RouteTexts describeRoute(const RouteInfo& route, DeviceName deviceName, Display display) {
   RouteTexts t;
   t.dst = prefixText(route.dst, route.dstLength);
   if (route.gateway) t.via = "via " + addressText(*route.gateway);
   // A route over a link that vanished since the dump still gets its line.
   if (auto name = deviceName(route.oif)) {
     t.dev = "dev ";
-    t.dev += safeName(*name, terminal).view();
+    t.dev += safeName(*name, display).view();
   }
   if (route.prefSrc) t.src = "src " + addressText(*route.prefSrc);
   return t;
@@ -46,6 +46,6 @@ void printRouteLine(Output& out, Outcome& outcome, std::string_view format, cons
         }
         return device.name;
       },
-      out.terminal());
+      out.display());
   out.printFormat(format, {t.dst, t.via, t.dev, t.src});
 }

@@ -51,9 +51,9 @@ struct RouteTexts {
 using DeviceName = FunctionRef<std::optional<std::string_view>(std::uint32_t index)>;
 
 // The four plain texts of a route line; dev names the output link that
-// deviceName gives, empty when it gives none. Names are made safe for a
-// terminal when terminal is set.
-RouteTexts describeRoute(const RouteInfo& route, DeviceName deviceName, bool terminal);
+// deviceName gives, empty when it gives none. Names are made safe for
+// display (see safeName).
+RouteTexts describeRoute(const RouteInfo& route, DeviceName deviceName, Display display);
 
 // format is a formatted print with four "%s": the route line's indent and
 // layout. The device comes from ns; a lookup that could not be made leaves

@@ -10,9 +10,9 @@ namespace {
 // added at the end.
 class Line {
  public:
-  explicit Line(Outcome::Sink sink) : sink_(sink) {}
+  Line(Outcome::Sink sink, Display display) : sink_(sink), display_(display) {}
   Line& operator<<(std::string_view piece) {
-    putSafe(piece, sink_);
+    putSafe(piece, display_, sink_);
     return *this;
   }
   Line& operator<<(const Error& e) { return *this << errorTextOf(e).view(); }
@@ -25,6 +25,7 @@ class Line {
 
  private:
   Outcome::Sink sink_;
+  Display display_;
 };
 
 // What each refusal lacked, in the order the line gives them.
@@ -67,14 +68,16 @@ void Outcome::returnFailed(const Error& why) noexcept {
 }
 
 int Outcome::finish(Output& out, Sink err) const noexcept {
+  // Not a file's form: a name's newline would make two lines of one.
+  const Display display = errDisplay_ == Display::file ? Display::utf8Terminal : errDisplay_;
   int status = endedEarly_ || returnFailed_ || !firstLeftOut_.empty() ? 1 : 0;
   if (int e = out.flush(); e != 0) {
-    Line(err) << "write error: " << errnoTextOf(e).view();
+    Line(err, display) << "write error: " << errnoTextOf(e).view();
     status = 1;
   }
-  if (returnFailed_) Line(err) << "lsnet: could not return to the start namespace: " << returnError_;
+  if (returnFailed_) Line(err, display) << "lsnet: could not return to the start namespace: " << returnError_;
   if (!firstLeftOut_.empty()) {
-    Line line(err);
+    Line line(err, display);
     line << "lsnet: incomplete report: " << firstLeftOut_ << ": ";
     if (firstLeftOutReason_.empty()) {
       line << firstLeftOutError_;
@@ -84,7 +87,7 @@ int Outcome::finish(Output& out, Sink err) const noexcept {
     if (moreLeftOut_ > 0) line << " (and " << moreLeftOut_ << " more)";
   }
   if (refusals_ != 0) {
-    Line line(err);
+    Line line(err, display);
     line << "lsnet: not every named namespace could be searched for veth partners: ";
     std::string_view separator;
     for (const RefusalText& r : kRefusalTexts) {

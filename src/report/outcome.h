@@ -9,9 +9,13 @@
 #include "base/error.h"
 #include "base/function_ref.h"
 #include "terminal/output.h"
+#include "terminal/safe_name.h"
 
 class Outcome {
  public:
+  // errDisplay: how standard error shows the names in its lines.
+  explicit Outcome(Display errDisplay = Display::utf8Terminal) : errDisplay_(errDisplay) {}
+
   // Lines that the report could not show, or a dump that was used as it
   // came though it was interrupted: a failure, after which the report is
   // not whole. what names what is missing ("addresses of eth0"). The first
@@ -44,9 +48,11 @@ class Outcome {
 
   // Flushes out, writes the lines for standard error to err, and gives the
   // exit status: 1 when the output failed, the run ended early, the return
-  // to the start namespace failed or something was left out; 0 otherwise. Every line is one line: the
-  // controls in names are shown as "?", as on a terminal. Allocates nothing
-  // (the text goes to err in pieces), so that it serves after memory ran out.
+  // to the start namespace failed or something was left out; 0 otherwise.
+  // Every line is one line: the controls in names are shown as "?", as on a
+  // terminal of errDisplay's kind (one that shows UTF-8 when it is a file).
+  // Allocates nothing (the text goes to err in pieces), so that it serves
+  // after memory ran out.
   int finish(Output& out, Sink err) const noexcept;
 
   // Memory ran out: what finish() writes, then "out of memory"; status 1.
@@ -61,6 +67,7 @@ class Outcome {
   bool returnFailed_ = false;
   Error returnError_;
   bool endedEarly_ = false;
+  Display errDisplay_;
 };
 
 // Whether an error is the kernel's own answer to what was asked (no such

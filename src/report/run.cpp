@@ -75,8 +75,9 @@ void runReport(Output& out, Kernel& kernel, const std::unordered_set<std::string
   reportMainRoutes(out, outcome, start);
 }
 
-int runAndTell(Output& out, Kernel& kernel, const std::unordered_set<std::string>& ifaceFilter, Outcome::Sink err) {
-  Outcome outcome;
+int runAndTell(Output& out, Kernel& kernel, const std::unordered_set<std::string>& ifaceFilter, Outcome::Sink err,
+               Display errDisplay) {
+  Outcome outcome(errDisplay);
   try {
     runReport(out, kernel, ifaceFilter, outcome);
     return outcome.finish(out, err);

@@ -16,6 +16,8 @@
 void runReport(Output& out, Kernel& kernel, const std::unordered_set<std::string>& ifaceFilter, Outcome& outcome);
 
 // The run as main makes it: the report, then the exit status and the lines
-// for standard error that outcome makes of it, written to err. When memory
-// runs out midway, what was already earned is told, then "out of memory".
-int runAndTell(Output& out, Kernel& kernel, const std::unordered_set<std::string>& ifaceFilter, Outcome::Sink err);
+// for standard error that outcome makes of it, written to err, which shows
+// names as errDisplay says. When memory runs out midway, what was already
+// earned is told, then "out of memory".
+int runAndTell(Output& out, Kernel& kernel, const std::unordered_set<std::string>& ifaceFilter, Outcome::Sink err,
+               Display errDisplay = Display::utf8Terminal);

@@ -21,13 +21,15 @@ std::string partnerOf(const LinkInfo& link, std::string_view entry) {
 
 bool isSystem(const Error& e, int sys) { return e.kind == Error::Kind::system && e.sys == sys; }
 
-// The kernel's answers that an entry is not a namespace the search can look
-// into (gone, not a namespace file, a loop, a socket or device, not ours to
-// open): the entry is passed over, as nothing was left out. Anything else,
-// a shortage of descriptors above all, kept the search from looking.
+// The answers that an entry is not a namespace the search can look into
+// (gone, no namespace file, a loop, a name too long on the way, a socket or
+// device, not ours to open): the entry is passed over, as nothing was left
+// out. Anything else, a shortage of descriptors above all, kept the search
+// from looking.
 bool entryNotThere(const Error& e) {
-  return e.kind == Error::Kind::system && (e.sys == ENOENT || e.sys == ENOTDIR || e.sys == ELOOP ||
-                                           e.sys == ENXIO || e.sys == ENODEV || e.sys == EACCES || e.sys == EPERM);
+  return e.kind == Error::Kind::system &&
+         (e.sys == ENOENT || e.sys == ENOTDIR || e.sys == ELOOP || e.sys == ENAMETOOLONG || e.sys == EINVAL ||
+          e.sys == ENXIO || e.sys == ENODEV || e.sys == EACCES || e.sys == EPERM);
 }
 bool lacksPrivilege(const Error& e) { return isSystem(e, EACCES) || isSystem(e, EPERM); }
 
@@ -63,14 +65,14 @@ class Inside {
 
 // The partner's lines, from the namespace read in which it was found.
 void reportPartner(Output& out, Outcome& outcome, const Snapshot& ns, const LinkInfo& rl, std::string_view entry) {
-  const bool terminal = out.terminal();
-  const ShownText shownEntry = safeName(entry, terminal);
-  out.printLine({"  ", out.styled(infoStyle, "Peer in namespace:"), shownEntry, "as", safeName(rl.name, terminal)});
+  const Display display = out.display();
+  const ShownText shownEntry = safeName(entry, display);
+  out.printLine({"  ", out.styled(infoStyle, "Peer in namespace:"), shownEntry, "as", safeName(rl.name, display)});
   printAddressLines(out, outcome, ns, rl, "     ", entry);
   out.printLine({"  ", out.styled(infoStyle, "Interfaces in namespace:"), shownEntry});
   for (const LinkInfo& intf : ns.links.value) {
     if (out.failed()) return;
-    out.printFormat("     %s %s\n", {out.styled(headerStyle, safeName(intf.name, terminal)), stateWord(out, intf.up)});
+    out.printFormat("     %s %s\n", {out.styled(headerStyle, safeName(intf.name, display)), stateWord(out, intf.up)});
     printAddressLines(out, outcome, ns, intf, "       ", entry);
   }
   if (out.failed()) return;

@@ -153,6 +153,11 @@ bool Output::terminal() {
   return *terminal_;
 }
 
+Display Output::display() {
+  if (!display_) display_ = terminal() ? terminalDisplay() : Display::file;
+  return *display_;
+}
+
 ShownText Output::styled(const TextStyle& style, std::string_view text) {
   // Chosen at first need, as the terminal answer is: an output that never
   // styles text never reads the environment, and one that does reads it once.
@@ -166,3 +171,5 @@ void Output::fail(int sys) {
 }
 
 void writeError(std::string_view text) { (void)writeAll(2, text); }
+
+Display standardErrorDisplay() { return ::isatty(STDERR_FILENO) == 1 ? terminalDisplay() : Display::file; }

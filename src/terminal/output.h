@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/safe_name.h"
 #include "terminal/shown_text.h"
 #include "terminal/style.h"
 
@@ -32,11 +33,14 @@ class Output {
   // and that answer.
   explicit Output(int fd, std::optional<bool> terminal = std::nullopt, std::size_t capacity = kBufferSize)
       : fd_(fd), terminal_(terminal), capacity_(capacity) {}
-  // Appends everything to sink, as a terminal would get it (or a file).
-  // Styled text is at depth, plain unless given; the environment is never
-  // read, so a test's bytes do not depend on where it runs.
+  // Appends everything to sink, as a terminal would get it (or a file): a
+  // terminal that shows UTF-8 unless display says otherwise. Styled text is
+  // at depth, plain unless given; the environment is never read, so a
+  // test's bytes do not depend on where it runs.
   Output(std::string& sink, bool terminal, ColorDepth depth = ColorDepth::plain)
-      : sink_(&sink), terminal_(terminal), depth_(depth) {}
+      : Output(sink, terminal ? Display::utf8Terminal : Display::file, depth) {}
+  Output(std::string& sink, Display display, ColorDepth depth = ColorDepth::plain)
+      : sink_(&sink), terminal_(display != Display::file), depth_(depth), display_(display) {}
   Output(const Output&) = delete;
   Output& operator=(const Output&) = delete;
   // What was printed is not lost when the caller ends without flushing.
@@ -66,6 +70,10 @@ class Output {
   // The answer is the first one for the whole life of the output.
   bool terminal();
 
+  // How the names that the output shows reach their reader (see safeName):
+  // a terminal's from the locale, read only for a terminal.
+  Display display();
+
   // text in style's sequences for this output's colour depth (see
   // renderStyled), to be given to a print as an operand or a format. The
   // depth is the one chosen at the first call, for the whole life of the
@@ -91,6 +99,7 @@ class Output {
   std::string* sink_ = nullptr;
   std::optional<bool> terminal_;
   std::optional<ColorDepth> depth_;
+  std::optional<Display> display_;
   int error_ = 0;  // first failure; everything after it is dropped
   std::size_t used_ = 0;
   std::size_t capacity_ = 0;
@@ -99,3 +108,7 @@ class Output {
 
 // Direct write of text to standard error, unbuffered.
 void writeError(std::string_view text);
+
+// How standard error shows names: as its terminal does (see
+// terminalDisplay), or, when it is none, as a file.
+Display standardErrorDisplay();

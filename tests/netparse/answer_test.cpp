@@ -76,10 +76,14 @@ TEST(Answer, EndsWithAnError) {
       {"ERROR without a payload", msg(NLMSG_ERROR, 0, kSeq, kOwn), 0, sysError(EINVAL)},
       {"DONE with 3 bytes", done(V(3)), 0, sysError(EINVAL)},
       {"code INT_MIN does not overflow", error(INT_MIN), 0, kernelError(INT_MIN)},
+      {"a record of another type than the answer's", msg(RTM_NEWADDR, NLM_F_MULTI, kSeq, kOwn, {1, 2, 3, 4}), 0,
+       sysError(EINVAL)},
+      {"another type after records of the answer's",
+       cat({data(NLM_F_MULTI), msg(RTM_NEWROUTE, NLM_F_MULTI, kSeq, kOwn, {1, 2, 3, 4})}), 0, sysError(EINVAL)},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    Answer answer(kSeq, kOwn);
+    Answer answer(kSeq, kOwn, RTM_NEWLINK);
     Fed fed = feed(answer, c.datagram, c.sender);
     EXPECT_EQ(fed.result.error, c.error) << errorText(fed.result.error);
     EXPECT_EQ(fed.result.value, Answer::Step::Done);
@@ -113,11 +117,16 @@ TEST(Answer, OneDatagramEndsOrGoesOn) {
        cat({data(NLM_F_MULTI, a, 99), msg(NLMSG_DONE, NLM_F_MULTI, kSeq, 99),
             data(NLM_F_MULTI, b)}),
        Step::More, {b}},
-      {"NOOP counts as data", msg(NLMSG_NOOP, NLM_F_MULTI, kSeq, kOwn, b), Step::More, {b}},
+      // Control messages other than DONE and ERROR hold no record, and end
+      // nothing even without NLM_F_MULTI.
+      {"NOOP and OVERRUN are passed over",
+       cat({msg(NLMSG_NOOP, NLM_F_MULTI, kSeq, kOwn, b), msg(NLMSG_OVERRUN, 0, kSeq, kOwn, b),
+            msg(NLMSG_MIN_TYPE - 1, 0, kSeq, kOwn), data(NLM_F_MULTI, a)}),
+       Step::More, {a}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    Answer answer(kSeq, kOwn);
+    Answer answer(kSeq, kOwn, RTM_NEWLINK);
     Fed fed = feed(answer, c.datagram);
     EXPECT_FALSE(fed.result.error) << errorText(fed.result.error);
     EXPECT_EQ(fed.result.value, c.step);
@@ -126,7 +135,7 @@ TEST(Answer, OneDatagramEndsOrGoesOn) {
 }
 
 TEST(Answer, DumpOverTwoDatagrams) {
-  Answer answer(kSeq, kOwn);
+  Answer answer(kSeq, kOwn, RTM_NEWLINK);
   Fed first = feed(answer, cat({data(NLM_F_MULTI, {1}), data(NLM_F_MULTI, {2})}));
   EXPECT_TRUE(first.result.ok());
   EXPECT_EQ(first.result.value, Answer::Step::More);
@@ -154,7 +163,7 @@ TEST(Answer, InterruptionIsRememberedUntilTheEnd) {
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.why);
-    Answer answer(kSeq, kOwn);
+    Answer answer(kSeq, kOwn, RTM_NEWLINK);
     Fed first = feed(answer, c.first);
     EXPECT_TRUE(first.result.ok());
     EXPECT_EQ(first.result.value, Answer::Step::More);
@@ -166,7 +175,7 @@ TEST(Answer, InterruptionIsRememberedUntilTheEnd) {
 }
 
 TEST(Answer, InterruptionOnAnotherPortsMessageIsNotTaken) {
-  Answer answer(kSeq, kOwn);
+  Answer answer(kSeq, kOwn, RTM_NEWLINK);
   Fed fed = feed(answer, cat({data(NLM_F_MULTI | NLM_F_DUMP_INTR, {1}, 99), done()}));
   EXPECT_TRUE(fed.result.ok());
   EXPECT_EQ(fed.result.value, Answer::Step::Done);

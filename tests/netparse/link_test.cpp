@@ -84,7 +84,7 @@ TEST(DecodeLinkMessage, FieldsFromTheirAttributes) {
       {"empty name value", cat({ifinfo(8), attr(IFLA_IFNAME)}),
        {8, "", false, {}, 0, 0, "device", std::nullopt}},
       {"a longer MTU gives its first 4 bytes",
-       cat({ifinfo(8), attr(IFLA_MTU, {0xdc, 0x05, 0, 0, 0xff, 0xff})}),
+       cat({ifinfo(8), attr(IFLA_MTU, cat({u32(1500), {0xff, 0xff}}))}),
        {8, "", false, {}, 1500, 0, "device", std::nullopt}},
       {"kind is compared whole: a longer kind stays itself",
        cat({ifinfo(9), nest(IFLA_LINKINFO, {attr(IFLA_INFO_KIND, cstr("vethx"))})}),

@@ -3,16 +3,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
-#include <future>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "netstate/kernel.h"
 
 namespace {
 
@@ -116,48 +119,93 @@ TEST(CloseNamespace, HandleIsGoneAfterEveryClose) {
   EXPECT_EQ(none, -1);
 }
 
-TEST(OpenNamespace, FifoDoesNotBlock) {
-  TempDir dir;
-  ASSERT_TRUE(dir.ok());
-  const std::string fifo = dir.file("fifo");
-  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-
-  auto opened = std::async(std::launch::async, [&] { return openNamespace(dir.dir(), "fifo"); });
-  if (opened.wait_for(std::chrono::seconds(5)) != std::future_status::ready) {
-    // A writer releases the blocked open, so the test ends instead of hanging.
-    int writer = open(fifo.c_str(), O_WRONLY);
-    if (writer >= 0) close(writer);
-    FAIL() << "opening a FIFO blocked";
+// The opens that an inotify watch saw, by the name of the file (empty for
+// the watched file itself).
+std::vector<std::string> opensSeen(int watch) {
+  std::vector<std::string> seen;
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    const ssize_t n = read(watch, buffer, sizeof buffer);
+    if (n <= 0) return seen;
+    for (ssize_t at = 0; at < n;) {
+      inotify_event event;
+      std::memcpy(&event, buffer + at, sizeof event);
+      seen.emplace_back(event.len > 0 ? buffer + at + sizeof event : "");
+      at += static_cast<ssize_t>(sizeof event + event.len);
+    }
   }
-  Result<NamespaceHandle> ns = opened.get();
-  ASSERT_TRUE(ns.ok()) << ns.error.sys;
-  EXPECT_TRUE(fcntl(ns.value, F_GETFD) & FD_CLOEXEC);
-  // A FIFO is not a namespace: entering it is refused.
-  EXPECT_EQ(enterNamespace(ns.value).sys, EINVAL);
-  EXPECT_FALSE(closeNamespace(ns.value));
 }
 
-TEST(OpenNamespace, Failures) {
+// Only a namespace file is opened: anything else in the directory is
+// refused before any open, as opening it could act on it (release a FIFO's
+// writer, break a lease, make a pseudo-terminal).
+TEST(OpenNamespace, OpensOnlyNamespaceFiles) {
   TempDir dir;
   ASSERT_TRUE(dir.ok());
+  const int plain = open(dir.file("plain").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+  ASSERT_GE(plain, 0);
+  close(plain);
+  ASSERT_EQ(mkfifo(dir.file("fifo").c_str(), 0600), 0);
+  ASSERT_EQ(symlink("/dev/null", dir.file("device").c_str()), 0);
+  ASSERT_EQ(symlink(("/" + std::string(300, 'x')).c_str(), dir.file("long component").c_str()), 0);
+  ASSERT_EQ(symlink("/proc/thread-self/ns/net", dir.file("own").c_str()), 0);
+  ASSERT_EQ(symlink("/proc/thread-self/ns/mnt", dir.file("mount namespace").c_str()), 0);
 
-  Result<NamespaceHandle> missing = openNamespace(dir.dir(), "missing");
-  EXPECT_EQ(missing.value, -1);
-  EXPECT_EQ(missing.error.sys, ENOENT);
+  const int watch = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
+  ASSERT_GE(watch, 0);
+  ASSERT_GE(inotify_add_watch(watch, dir.dir().c_str(), IN_OPEN), 0);
+  ASSERT_GE(inotify_add_watch(watch, "/dev/null", IN_OPEN), 0);
+  (void)opensSeen(watch);
 
-  const std::string plain = dir.file("plain");
-  int fd = open(plain.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
-  ASSERT_GE(fd, 0);
-  close(fd);
-  Result<NamespaceHandle> file = openNamespace(dir.dir(), "plain");
-  ASSERT_TRUE(file.ok()) << file.error.sys;
-  EXPECT_EQ(enterNamespace(file.value).sys, EINVAL);
-  EXPECT_FALSE(closeNamespace(file.value));
-
-  EXPECT_EQ(enterNamespace(-1).sys, EBADF);
+  struct Case {
+    const char* name;
+    int error;  // 0: opened
+  };
+  const Case cases[] = {
+      {"missing", ENOENT},
+      {"plain", EINVAL},
+      {"fifo", EINVAL},
+      {"device", EINVAL},
+      {"long component", ENAMETOOLONG},
+      {"own", 0},
+      // Another kind of namespace is a namespace file all the same: the
+      // kernel refuses it when it is asked about it.
+      {"mount namespace", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Result<NamespaceHandle> ns = openNamespace(dir.dir(), c.name);
+    if (c.error != 0) {
+      EXPECT_EQ(ns.value, -1);
+      EXPECT_EQ(ns.error.kind, Error::Kind::system);
+      EXPECT_EQ(ns.error.sys, c.error);
+      continue;
+    }
+    ASSERT_TRUE(ns.ok()) << ns.error.sys;
+    EXPECT_TRUE(fcntl(ns.value, F_GETFD) & FD_CLOEXEC);
+    EXPECT_TRUE(fcntl(ns.value, F_GETFL) & O_NONBLOCK);
+    EXPECT_FALSE(closeNamespace(ns.value));
+  }
+  EXPECT_EQ(opensSeen(watch), std::vector<std::string>{}) << "files opened that are no namespace";
+  close(watch);
 
   // A path longer than any the kernel takes fails as the kernel would.
   EXPECT_EQ(openNamespace(dir.dir(), std::string(5000, 'n')).error.sys, ENAMETOOLONG);
 }
+
+TEST(EnterNamespace, RefusesWhatIsNoNamespace) {
+  EXPECT_EQ(enterNamespace(-1).sys, EBADF);
+  const int file = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  ASSERT_GE(file, 0);
+  EXPECT_EQ(enterNamespace(file).sys, EINVAL);
+  close(file);
+}
+
+// They run while an exception unwinds, from destructors among others: the
+// kernel's, and the functions behind the real one.
+static_assert(noexcept(enterNamespace(-1)));
+static_assert(noexcept(closeNamespace(std::declval<NamespaceHandle&>())));
+static_assert(noexcept(std::declval<Kernel&>().enterNamespace(-1)));
+static_assert(noexcept(std::declval<Kernel&>().closeNamespace(std::declval<NamespaceHandle&>())));
 
 }  // namespace

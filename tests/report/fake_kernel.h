@@ -202,26 +202,32 @@ class Kernel final : public ::Kernel {
     open_ = next_++;
     return {open_, {}};
   }
-  Error enterNamespace(NamespaceHandle handle) override {
+  // Both run while an exception unwinds too: as the real ones, they cannot
+  // throw, and a log line that finds no memory is left out.
+  Error enterNamespace(NamespaceHandle handle) noexcept override {
     if (handle == kOrigNS) {
       if (!current_) {
         note("probe");
         return probeError;
       }
-      // The way back runs while an exception unwinds too: as the real one,
-      // it must not throw.
       note("back");
       if (returnError) return returnError;
       current_.reset();
       return {};
     }
-    const std::string& name = handles_.at(handle);
-    log.push_back("enter " + name);
-    if (named.at(name).enterError) return named.at(name).enterError;
-    current_ = name;
+    const auto entry = handles_.find(handle);
+    if (entry == handles_.end()) return sysError(EBADF);
+    try {
+      log.push_back("enter " + entry->second);
+      const Namespace& ns = named.find(entry->second)->second;
+      if (ns.enterError) return ns.enterError;
+      current_ = entry->second;
+    } catch (const std::bad_alloc&) {
+      return sysError(ENOMEM);
+    }
     return {};
   }
-  Error closeNamespace(NamespaceHandle& handle) override {
+  Error closeNamespace(NamespaceHandle& handle) noexcept override {
     if (handle == kOrigNS) {
       ++origClosed;
     } else {

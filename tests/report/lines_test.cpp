@@ -48,13 +48,13 @@ TEST(DescribeRoute, LinesOfTheRouteSection) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.expected);
     FakeLinks links{{{2, "eth0"}}};
-    EXPECT_EQ(line(describeRoute(c.route, links, false)), c.expected);
+    EXPECT_EQ(line(describeRoute(c.route, links, Display::file)), c.expected);
   }
 }
 
 TEST(DescribeRoute, DeviceNameIsMadeSafeOnATerminal) {
   FakeLinks links{{{2, "ev\x1bil"}}};
   RouteInfo r{{10, 0, 0, 0}, 8, std::nullopt, std::nullopt, 2};
-  EXPECT_EQ(describeRoute(r, links, true).dev, "dev ev?il");
-  EXPECT_EQ(describeRoute(r, links, false).dev, "dev ev\x1bil");
+  EXPECT_EQ(describeRoute(r, links, Display::utf8Terminal).dev, "dev ev?il");
+  EXPECT_EQ(describeRoute(r, links, Display::file).dev, "dev ev\x1bil");
 }

@@ -4,6 +4,8 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -105,6 +107,13 @@ TEST(Run, AbsencesLeaveTheStatusAlone) {
          k.named["b-loop"].openError = sysError(ELOOP);
          k.named["c-socket"].openError = sysError(ENXIO);
          k.named["d-file"].notNamespace = true;
+       },
+       kWhole, 0, ""},
+      {"entries that are no namespace file (never opened), or lie behind a component too long, before the "
+       "partner's",
+       [](fake::Kernel& k) {
+         k.named["a-fifo"].openError = sysError(EINVAL);
+         k.named["b-long"].openError = sysError(ENAMETOOLONG);
        },
        kWhole, 0, ""},
       {"a route's link made since the dump went away before its lookup",
@@ -253,29 +262,87 @@ TEST(Run, AFailedReturnStillPrintsWhatWasRead) {
   EXPECT_TRUE(kernel.entryClosed());
 }
 
-TEST(Run, AFailedWriteEndsTheRunAtOnce) {
-  // Far more than the output's buffer holds, so the first flush comes
-  // while there are still routes to look up.
-  fake::Kernel kernel = host();
-  for (int i = 0; i < 5000; ++i) {
-    kernel.start.routes.push_back(
-        route({10, static_cast<std::uint8_t>(i / 256), static_cast<std::uint8_t>(i % 256), 0}, 24, 7));
+// The descriptor behind a failed write: at the first write past the file
+// size limit (SIGXFSZ, raised inside that write) the file is put aside and a
+// pipe takes its number, so that any write made after the failure shows.
+int gFailing = -1;
+int gAfterwards = -1;
+void putThePipeBehind(int /*signal*/) {
+  if (gFailing >= 0 && gAfterwards >= 0) (void)dup2(gAfterwards, gFailing);
+}
+
+// The whole run into a file of its own, standard error's lines into err.
+int runInto(fake::Kernel& kernel, int fd, std::string& err) {
+  Output out(fd, false, 512);
+  return runAndTell(out, kernel, {}, [&err](std::string_view piece) { err += piece; });
+}
+
+std::string contentsOf(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  for (off_t at = 0;;) {
+    const ssize_t n = pread(fd, buffer, sizeof buffer, at);
+    if (n <= 0) return bytes;
+    bytes.append(buffer, static_cast<std::size_t>(n));
+    at += n;
   }
-  const int full = ::open("/dev/full", O_WRONLY | O_CLOEXEC);
-  ASSERT_GE(full, 0);
+}
+
+// After the first write that fails nothing more is written, standard error
+// says why in one line, and the status is 1: the report's lines after it
+// are lost, not sent on at a later moment.
+TEST(Run, AFailedWriteIsTheLastWrite) {
+  const auto crowded = [] {
+    fake::Kernel k = host();
+    for (int i = 0; i < 500; ++i) {
+      k.start.routes.push_back(
+          route({10, static_cast<std::uint8_t>(i / 256), static_cast<std::uint8_t>(i % 256), 0}, 24, 7));
+    }
+    return k;
+  };
+  const std::string dir = ::testing::TempDir();
+  const int whole = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  const int cut = ::open(dir.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  int pipeFds[2];
+  ASSERT_GE(whole, 0);
+  ASSERT_GE(cut, 0);
+  ASSERT_EQ(::pipe2(pipeFds, O_NONBLOCK | O_CLOEXEC), 0);
+
+  fake::Kernel all = crowded();
+  std::string wholeErr;
+  ASSERT_EQ(runInto(all, whole, wholeErr), 0);
+  const std::string report = contentsOf(whole);
+  const std::size_t limit = report.size() / 2;
+  ASSERT_GT(report.size(), limit + 4096) << "too little after the failure to show";
+
+  rlimit before{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &before), 0);
+  rlimit lower = before;
+  lower.rlim_cur = limit;
+  struct sigaction swap {}, previous {};
+  swap.sa_handler = putThePipeBehind;
+  gFailing = cut;
+  gAfterwards = pipeFds[1];
+  ASSERT_EQ(::sigaction(SIGXFSZ, &swap, &previous), 0);
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &lower), 0);
+  const int file = ::dup(cut);  // the file, once the pipe has taken cut's number
+  ASSERT_GE(file, 0);
+  fake::Kernel kernel = crowded();
   std::string err;
-  int status = 0;
-  {
-    Output out(full, false);
-    kernel.watched = &out;
-    status = runAndTell(out, kernel, {}, [&err](std::string_view piece) { err += piece; });
-  }
-  ::close(full);
+  const int status = runInto(kernel, cut, err);
+  ::setrlimit(RLIMIT_FSIZE, &before);
+  ::sigaction(SIGXFSZ, &previous, nullptr);
+  gFailing = gAfterwards = -1;
+
   EXPECT_EQ(status, 1);
-  EXPECT_EQ(err, "write error: no space left on device\n");
-  EXPECT_EQ(kernel.queriesAfterFailedWrite, 0);
-  EXPECT_LT(kernel.queries, 5000);
+  EXPECT_EQ(err, "write error: file too large\n");
+  char c;
+  EXPECT_EQ(::read(pipeFds[0], &c, 1), -1) << "written after the failure";
+  EXPECT_EQ(errno, EAGAIN);
+  // What did get written is the report up to the limit.
+  EXPECT_TRUE(contentsOf(file) == report.substr(0, limit));
   EXPECT_EQ(kernel.origClosed, 1);
+  for (const int fd : {whole, cut, file, pipeFds[0], pipeFds[1]}) ::close(fd);
 }
 
 // Standard error's lines stay lines for people and log collectors, whatever
@@ -293,6 +360,35 @@ TEST(Run, NamesInStandardErrorLinesAreMadeSafe) {
   EXPECT_EQ(run(kernel).err, kIncomplete + "partner of v?]0;x?: namespace a?[2J?FAKE: line?: too many open files\n");
   // Standard output keeps the names' bytes.
   EXPECT_NE(run(kernel).out.find("v\x1b]0;x\x07  "), std::string::npos);
+}
+
+// A terminal that shows a character a byte takes 0x9b for CSI even inside
+// valid UTF-8 ("Û" is 0xc3 0x9b): there every byte 0x80..0x9f is shown as
+// "?", on standard output and in standard error's line alike. Where UTF-8
+// is shown, and into a file, the name is as it was.
+TEST(Run, AByteTerminalGetsNoC1Byte) {
+  struct Case {
+    Display display;
+    std::string name;  // as both streams show it
+  };
+  const Case cases[] = {
+      {Display::byteTerminal, "v\xc3?2J"},
+      {Display::utf8Terminal, "v\xc3\x9b" "2J"},
+      {Display::file, "v\xc3\x9b" "2J"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.display));
+    fake::Kernel kernel = host();
+    kernel.start.links[1].name = "v\xc3\x9b" "2J";
+    kernel.named["blue"].openError = sysError(EMFILE);
+    Ran r;
+    Output out(r.out, c.display);
+    r.status = runAndTell(
+        out, kernel, {}, [&r](std::string_view piece) { r.err += piece; }, c.display);
+    EXPECT_EQ(r.out.substr(kLo.size(), c.name.size() + 2), c.name + "  ");
+    EXPECT_EQ(r.err, kIncomplete + "partner of " + c.name + ": namespace blue: too many open files\n");
+    EXPECT_EQ(r.status, 1);
+  }
 }
 
 // The privilege line says what was missing, for each kind of refusal seen.

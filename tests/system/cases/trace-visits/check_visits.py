@@ -137,7 +137,9 @@ class VisitChecker(check_trace.Checker):
                      if counter[key] != expected.get(key, 0)]
             return ", ".join(wrong)
 
-        once = {name: 1 for name in entries}
+        # An entry that is no namespace file is never opened: an open could
+        # act on it (a FIFO, a device, a leased file).
+        once = {name: 1 for name in namespaces}
         read = ["start"] + partners
         dump_faults = []
         for where in sorted(set(read) | set(self.dumps)):
@@ -156,7 +158,7 @@ class VisitChecker(check_trace.Checker):
         return [
             ("the namespace directory is opened once",
              "" if self.dir_opens == 1 else "opened %d times" % self.dir_opens),
-            ("each entry is opened once", counted(self.entry_opens, once)),
+            ("each namespace entry is opened once, any other entry never", counted(self.entry_opens, once)),
             ("each namespace entry has its id asked once, any other entry at most once, "
              "on a socket of the start namespace; a partner's namespace is asked the start's at most once",
              "; ".join(f for f in id_faults if f)),

@@ -1,0 +1,1 @@
+. ../address-space-sweep/setup.sh
