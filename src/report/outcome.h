@@ -28,16 +28,18 @@ class Outcome {
   };
   void notPermitted(Refusal why) { refusals_ |= static_cast<unsigned>(why); }
 
-  // The thread could not go back to the start namespace. Nothing the run
-  // could print after this would describe the start namespace, so it stops.
-  // Allocates nothing: it is told on the way out of a visit.
+  // The thread could not go back to the start namespace after a visit, and
+  // the search reached no entry after it: the report stops at the veth that
+  // needed that visit or a later one. Allocates nothing: it is told on the
+  // way out of a visit.
   void returnFailed(const Error& why) noexcept;
 
   // One of the two early ends, whose line went to standard output.
   void endedEarly() { endedEarly_ = true; }
 
-  // Whether the run must make no further query: it could not return to the
-  // start namespace, or standard output failed and nobody sees the rest.
+  // Whether the report must print no further line (every query has been
+  // made by then): the return to the start namespace failed, or standard
+  // output failed and nobody sees the rest.
   bool stopped(const Output& out) const { return returnFailed_ || out.failed(); }
 
   using Sink = FunctionRef<void(std::string_view)>;
