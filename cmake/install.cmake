@@ -181,6 +181,9 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${LSNET_MAINTAINER}")
 # libgcc-s1 with LSNET_SHARED_CXX_RUNTIME). The C++ runtime in the binary is
 # GCC's, whose runtime library exception asks for no source beside it.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# bash loads the completion in /usr/share/bash-completion/completions only
+# through bash-completion's loader; zsh and fish read theirs by themselves.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS bash-completion)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 # A static binary carries the C library in it: Debian records which one in
 # Built-Using, so that the archive keeps that source and a fix of the C

@@ -6,7 +6,8 @@
 # Each way is tried by a real link at configure time, once per build tree.
 #
 # Sets lsnet_static_link: the link options, empty when neither links; and
-# then lsnet_static_missing: why, for the tests that are left without one.
+# then lsnet_static_missing: why, for the tests that are left without one;
+# lsnet_link_static() at the end gives a target those options.
 include(CheckCXXSourceCompiles)
 include(CMakePushCheckState)
 
@@ -37,3 +38,10 @@ else()
   set(lsnet_static_missing "this toolchain links no static binary, neither -static-pie nor -static")
   message(STATUS "lsnet: ${lsnet_static_missing}")
 endif()
+
+# lsnet_link_static(TARGET): links TARGET with those options, and in place of
+# the -pie that every other executable gets (see the top CMakeLists.txt).
+function(lsnet_link_static target)
+  target_link_options(${target} PRIVATE ${lsnet_static_link})
+  set_property(TARGET ${target} PROPERTY LSNET_STATIC_LINK ON)
+endfunction()

@@ -3,8 +3,8 @@
 // the run decides about its descriptor: whether it is a terminal and the
 // colour depth of styled text.
 //
-// Output is flushed at every newline when it goes to a terminal, so a slow
-// run shows its lines as they come, and in large blocks otherwise. After the
+// Output is flushed at every newline when it goes to a terminal, as a
+// line-buffered stream is, and in large blocks otherwise. After the
 // first failed write nothing more is written; flush() tells the caller what
 // failed so the run can say so and end unsuccessfully.
 #pragma once
@@ -63,7 +63,7 @@ class Output {
   int flush();
 
   // Whether a write has failed: from then on nothing is written, and the run
-  // should make no more queries for lines that nobody will see.
+  // need format no more lines, which nobody would see.
   bool failed() const { return error_ != 0; }
 
   // Whether the output goes to a terminal (names are then made safe to show).

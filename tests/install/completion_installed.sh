@@ -6,7 +6,8 @@
 # that the README gives for it (or in a session whose XDG_DATA_DIRS names
 # /usr/local/share). The install goes to a tmpfs over /usr/local in a mount
 # namespace of its own, so the host's /usr/local is not touched; last, the
-# README's lines that remove the install leave nothing of it.
+# README's lines that remove the install leave nothing of it but the
+# directories a system has without it.
 #   completion_installed.sh CMAKE BUILD_DIR README
 set -uo pipefail
 
@@ -82,8 +83,8 @@ else
     missing+=(fish)
 fi
 
-# The README's way to remove the install leaves no file of it, and not its
-# own directory.
+# The README's way to remove the install leaves no file of it, and no
+# directory of its own.
 mapfile -t remove < <(sed -n '/^To remove a \/usr\/local install/,/^```$/p' "$readme" |
     sed -n 's/^sudo //p' | sed "s|build/release/|$build/|")
 if ((${#remove[@]} == 0)); then
@@ -94,7 +95,12 @@ else
     done
     left=$(find /usr/local ! -type d)
     [[ -z $left ]] || fail "the README's removal leaves: $left"
-    [[ ! -e /usr/local/share/doc/lsnet ]] || fail "the README's removal leaves /usr/local/share/doc/lsnet"
+    # Of the directories the install made in the empty /usr/local, only
+    # those that a Debian system has without lsnet stay (zsh's package
+    # makes its own two).
+    left=$(cd /usr/local && find . -mindepth 1 -type d | sort |
+        grep -vxE '\./(bin|share|share/man|share/zsh|share/zsh/site-functions)' || true)
+    [[ -z $left ]] || fail "the README's removal leaves the directories:" $left
 fi
 
 ((failed == 0)) || exit 1

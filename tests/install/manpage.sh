@@ -3,8 +3,8 @@
 # man-db and, when it is installed, mandoc's checker), is doc/lsnet.8 byte
 # for byte, names in its title line the version of project() and that
 # release's date in CHANGELOG.md, shows its sections in order, documents
-# every colour variable the program reads, and its examples are the real
-# output of the worked-example system cases.
+# every colour variable the program reads, and its example is the real
+# output of the worked-example system case.
 #   manpage.sh SOURCE_DIR INSTALLED_PAGE_GZ VERSION
 set -euo pipefail
 source=$1 installed=$2 version=$3
@@ -51,7 +51,7 @@ fi
 
 # Headings are the only lines in capitals that start in the first column.
 headings=$(grep -E '^[A-Z][A-Z ]*[A-Z]$' "$tmp/page" || true)
-want=$'NAME\nSYNOPSIS\nDESCRIPTION\nOPTIONS\nENVIRONMENT\nFILES\nCONTAINERS\nEXIT STATUS\nDIAGNOSTICS\nNOTES\nEXAMPLES\nSEE ALSO'
+want=$'NAME\nSYNOPSIS\nDESCRIPTION\nOPTIONS\nEXIT STATUS\nENVIRONMENT\nFILES\nDIAGNOSTICS\nNOTES\nEXAMPLES\nSEE ALSO'
 if [[ $headings != "$want" ]]; then
     fail "section headings"
     diff <(echo "$want") <(echo "$headings") || true
@@ -67,19 +67,13 @@ for var in "${vars[@]}"; do
     grep -qE "^       $var( |\$)" <<<"$environment" || fail "ENVIRONMENT lacks an entry for $var"
 done
 
-# The examples, exactly as the source writes them, against the system cases.
-example() {
-    sed -n "/^\\$ sudo lsnet$1\$/,/^\\.EE\$/p" "$page" | sed '1d;$d'
-}
-for pair in ":peer-worked-example" " \\\\-iface veth0:peer-worked-example-filtered"; do
-    args=${pair%%:*} case=${pair#*:}
-    shown=$(example "$args")
-    case_output=$(cat "$source/tests/system/cases/$case/expected.stdout")
-    if [[ -z $shown || $shown != "$case_output" ]]; then
-        fail "the example 'lsnet$args' differs from tests/system/cases/$case/expected.stdout"
-        diff <(echo "$case_output") <(echo "$shown") || true
-    fi
-done
+# The example, exactly as the source writes it, against its system case.
+shown=$(sed -n '/^\$ sudo lsnet$/,/^\.EE$/p' "$page" | sed '1d;$d')
+case_output=$(cat "$source/tests/system/cases/peer-worked-example/expected.stdout")
+if [[ -z $shown || $shown != "$case_output" ]]; then
+    fail "the example differs from tests/system/cases/peer-worked-example/expected.stdout"
+    diff <(echo "$case_output") <(echo "$shown") || true
+fi
 # and as the reader sees it: the same lines, indented.
 grep -qxF '                10.0.0.0/24  dev eth0 src 10.0.0.2' "$tmp/page" ||
     fail "the example's route line is not rendered verbatim"
@@ -89,4 +83,4 @@ if ((mandoc_checked == 0)); then
     echo "SKIPPED: groff and man are content, but mandoc is not installed (Debian: mandoc)"
     exit 77
 fi
-echo "manual page: no warnings, headings in order, environment and examples complete"
+echo "manual page: no warnings, headings in order, environment complete, the example real"

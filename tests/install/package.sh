@@ -56,6 +56,7 @@ declare -A want=(
     [Priority]=optional
     [Maintainer]=$maintainer
     [Architecture]=$(dpkg --print-architecture)
+    [Suggests]=bash-completion
 )
 for name in "${!want[@]}"; do
     got=$(field "$name")

@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Configures the project with a compiler that refuses to link -static-pie,
+# Configures the project with the compiler as it is, where a static binary
+# is linked without the -pie of the others (beside -static-pie clang warns
+# that it is unused), and with a compiler that refuses to link -static-pie,
 # as the toolchains of several architectures do, or anything static at
 # all: a static binary is then linked with plain -static, or left out, the
 # cases that need it told why; a static lsnet asked for where none links
@@ -18,14 +20,14 @@ fail() {
 }
 
 # compiler NAME FLAG...: the real compiler, but a link with any FLAG fails
-# as a link without the start files would.
+# as a link without the start files would (with none, the real compiler).
 compiler() {
     local name=$1
     shift
     {
         echo '#!/bin/sh'
         echo 'for arg; do case $arg in'
-        printf '  %s) echo "ld: cannot find rcrt1.o: No such file or directory" >&2; exit 1;;\n' "$@"
+        (($#)) && printf '  %s) echo "ld: cannot find rcrt1.o: No such file or directory" >&2; exit 1;;\n' "$@"
         echo 'esac; done'
         printf 'exec %q "$@"\n' "$cxx"
     } >"$tmp/$name"
@@ -38,6 +40,11 @@ if ! "$cxx" -static "$tmp/probe.cpp" -o "$tmp/probe" >/dev/null 2>&1; then
     exit 77
 fi
 
+# The real compiler's own way, -static-pie or the fallback.
+static=-static
+"$cxx" -fPIE -static-pie "$tmp/probe.cpp" -o "$tmp/probe" >/dev/null 2>&1 && static=-static-pie
+
+compiler real
 compiler without-pie -static-pie
 compiler without-any -static-pie -static
 
@@ -46,6 +53,12 @@ nothing="this toolchain links no static binary, neither -static-pie nor -static"
 # shows the outcome ("-": cmake's output, and the configure must fail), a
 # text it must hold, a text it must not.
 cases=(
+    "the system cases' static binary: $static in place of -pie"
+    real -DLSNET_STATIC=OFF tests/system/CMakeFiles/lsnet_static.dir/link.txt " $static " " -pie "
+    "a static lsnet: $static in place of -pie"
+    real -DLSNET_STATIC=ON CMakeFiles/lsnet.dir/link.txt " $static " " -pie "
+    "a dynamic lsnet: -pie"
+    real -DLSNET_STATIC=OFF CMakeFiles/lsnet.dir/link.txt " -pie " "-static-pie"
     "no -static-pie: the system cases' static binary"
     without-pie -DLSNET_STATIC=OFF tests/system/CMakeFiles/lsnet_static.dir/link.txt " -static " "-static-pie"
     "no static link: the static cases told why"
@@ -84,4 +97,4 @@ for ((i = 0; i < ${#cases[@]}; i += 6)); do
 done
 
 ((failed == 0)) || exit 1
-echo "static link: -static where -static-pie fails, none and the reason where neither links"
+echo "static link: no -pie beside a static link; -static where -static-pie fails, none and the reason where neither links"
