@@ -115,7 +115,8 @@ Display localeDisplay(std::string_view lcAll, std::string_view lcCtype, std::str
   std::string_view rest = "utf8";
   for (const char c : codeset) {
     const bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-    if (!letter && !(c >= '0' && c <= '9')) continue;
+    const bool digit = c >= '0' && c <= '9';
+    if (!letter && !digit) continue;
     const char lower = letter ? static_cast<char>(c | 0x20) : c;
     if (rest.empty() || rest.front() != lower) return Display::byteTerminal;
     rest.remove_prefix(1);
