@@ -30,7 +30,7 @@ void reportPartner(Output& out, Outcome& outcome, const PartnerSearch::Partner& 
   out.printLine({"  ", out.styled(infoStyle, "Routes in namespace:"), shownEntry});
   for (const RouteInfo& route : routes) {
     if (out.failed()) return;
-    printRouteLine(out, outcome, "     %s %s %s %s\n", route, ns, entry);
+    printRouteLine(out, outcome, "     ", route, ns, entry);
   }
 }
 
