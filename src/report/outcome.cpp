@@ -101,6 +101,19 @@ int Outcome::finish(Output& out, Sink err) const noexcept {
   return status;
 }
 
+void StderrLines::operator()(std::string_view piece) {
+  while (!piece.empty()) {
+    const std::size_t n = std::min(piece.size(), buffer_.size() - used_);
+    piece.copy(buffer_.data() + used_, n);
+    used_ += n;
+    piece.remove_prefix(n);
+    if (used_ == buffer_.size() || buffer_[used_ - 1] == '\n') {
+      writeError(std::string_view(buffer_.data(), used_));
+      used_ = 0;
+    }
+  }
+}
+
 int Outcome::outOfMemory(Output& out, Sink err) const noexcept {
   (void)finish(out, err);
   err("out of memory\n");

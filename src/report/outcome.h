@@ -3,6 +3,8 @@
 // what they could not show; the run's end turns it into the exit status.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -95,4 +97,16 @@ class Outcome {
   Error returnError_;
   bool endedEarly_ = false;
   Display errDisplay_;
+};
+
+// Standard error's lines as finish() gives them, the program's Sink: each
+// gathered in place and written whole, so that a line needs no memory and
+// is not split between writes (a longer one is written in parts).
+class StderrLines {
+ public:
+  void operator()(std::string_view piece);
+
+ private:
+  std::array<char, 4096> buffer_{};
+  std::size_t used_ = 0;
 };
