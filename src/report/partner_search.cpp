@@ -7,8 +7,6 @@
 
 #include "report/lines.h"
 #include "report/snapshot.h"
-#include "terminal/safe_name.h"
-#include "terminal/style.h"
 
 namespace {
 

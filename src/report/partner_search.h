@@ -6,8 +6,9 @@
 #include <memory>
 #include <optional>
 #include <span>
-#include <unordered_map>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include "base/error.h"
@@ -16,7 +17,6 @@
 #include "netstate/kernel.h"
 #include "report/outcome.h"
 #include "report/snapshot.h"
-#include "terminal/output.h"
 
 inline constexpr const char* netnsDir = "/var/run/netns/";
 
