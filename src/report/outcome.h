@@ -1,6 +1,8 @@
 // What a run tells beyond its standard output: whether the report is whole,
 // and the lines for standard error. The sections are handed one and tell it
 // what they could not show; the run's end turns it into the exit status.
+// Beside it, what each failure of the partner search means for it, and the
+// writer of standard error's lines.
 #pragma once
 
 #include <array>
