@@ -2,6 +2,7 @@
 
 #include "report/lines.h"
 #include "report/text.h"
+#include "report/veth.h"
 #include "terminal/safe_name.h"
 #include "terminal/style.h"
 
@@ -25,7 +26,7 @@ void reportInterfaces(Output& out, Outcome& outcome, const Snapshot& start,
     out.printFormat(out.styled(addrStyle, " %d"), {std::to_string(link.mtu)});
     out.printFormat(" %s\n", {state});
     printAddressLines(out, outcome, start, link, "  ", "");
-    search.report(out, outcome, link);
+    reportVeth(out, outcome, search, link);
     if (out.failed()) return;
     out.printLine();
   }

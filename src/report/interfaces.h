@@ -8,7 +8,7 @@
 #include "netparse/link.h"
 #include "report/outcome.h"
 #include "report/snapshot.h"
-#include "report/veth.h"
+#include "report/partner_search.h"
 #include "terminal/output.h"
 
 // Whether link gets a block: every link when ifaceFilter is empty, else

@@ -34,7 +34,7 @@ RouteTexts describeRoute(const RouteInfo& route, DeviceName deviceName, Display 
   return t;
 }
 
-void printRouteLine(Output& out, Outcome& outcome, std::string_view format, const RouteInfo& route,
+void printRouteLine(Output& out, Outcome& outcome, std::string_view indent, const RouteInfo& route,
                     const Snapshot& ns, std::string_view entry) {
   RouteTexts t = describeRoute(
       route,
@@ -47,5 +47,5 @@ void printRouteLine(Output& out, Outcome& outcome, std::string_view format, cons
         return device.name;
       },
       out.display());
-  out.printFormat(format, {t.dst, t.via, t.dev, t.src});
+  out.printFormat("%s%s %s %s %s\n", {indent, t.dst, t.via, t.dev, t.src});
 }

@@ -55,8 +55,9 @@ using DeviceName = FunctionRef<std::optional<std::string_view>(std::uint32_t ind
 // display (see safeName).
 RouteTexts describeRoute(const RouteInfo& route, DeviceName deviceName, Display display);
 
-// format is a formatted print with four "%s": the route line's indent and
-// layout. The device comes from ns; a lookup that could not be made leaves
+// A route's line: indent, then its four texts with a space between each
+// two (an empty one leaves its space, as the columns of the report have
+// it). The device comes from ns; a lookup that could not be made leaves
 // dev empty and is told to outcome.
-void printRouteLine(Output& out, Outcome& outcome, std::string_view format, const RouteInfo& route,
+void printRouteLine(Output& out, Outcome& outcome, std::string_view indent, const RouteInfo& route,
                     const Snapshot& ns, std::string_view entry);

@@ -1,6 +1,8 @@
 #include "report/outcome.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <initializer_list>
 
 #include "terminal/safe_name.h"
 
@@ -99,12 +101,76 @@ int Outcome::finish(Output& out, Sink err) const noexcept {
   return status;
 }
 
+void StderrLines::operator()(std::string_view piece) {
+  while (!piece.empty()) {
+    const std::size_t n = std::min(piece.size(), buffer_.size() - used_);
+    piece.copy(buffer_.data() + used_, n);
+    used_ += n;
+    piece.remove_prefix(n);
+    if (used_ == buffer_.size() || buffer_[used_ - 1] == '\n') {
+      writeError(std::string_view(buffer_.data(), used_));
+      used_ = 0;
+    }
+  }
+}
+
 int Outcome::outOfMemory(Output& out, Sink err) const noexcept {
   (void)finish(out, err);
   err("out of memory\n");
   return 1;
 }
 
+void Outcome::failed(Step step, const Error& why, FunctionRef<std::string()> what, Refusal refusal) {
+  switch (classify(step, why)) {
+    case Failure::passedOver:
+      break;
+    case Failure::privilege:
+      notPermitted(refusal);
+      break;
+    case Failure::incomplete:
+      leftOut(what(), why);
+      break;
+  }
+}
+
+namespace {
+
+bool isSystem(const Error& e, std::initializer_list<int> values) {
+  return e.kind == Error::Kind::system && std::find(values.begin(), values.end(), e.sys) != values.end();
+}
+
 bool isShortage(int sys) { return sys == ENOMEM || sys == ENOBUFS || sys == EMFILE || sys == ENFILE; }
 
-bool kernelAnswered(const Error& e) { return e.kind == Error::Kind::kernel && !isShortage(e.sys); }
+}  // namespace
+
+Failure classify(Step step, const Error& e) {
+  switch (step) {
+    case Step::readDirectory:
+      // Missing or no directory: the host's own state, which the report's
+      // line shows.
+      if (isSystem(e, {EACCES, EPERM})) return Failure::privilege;
+      if (isSystem(e, {ENOENT, ENOTDIR})) return Failure::passedOver;
+      return Failure::incomplete;
+    case Step::openEntry:
+      // Gone, no namespace file, a loop, a name too long on the way, a
+      // socket or device: no namespace the search can look into.
+      if (isSystem(e, {EACCES, EPERM})) return Failure::privilege;
+      if (isSystem(e, {ENOENT, ENOTDIR, ELOOP, ENAMETOOLONG, EINVAL, ENXIO, ENODEV})) return Failure::passedOver;
+      return Failure::incomplete;
+    case Step::nameEntry:
+      // EINVAL: the kernel's word that the file is no network namespace.
+      return e.kind == Error::Kind::kernel && e.sys == EINVAL ? Failure::passedOver : Failure::incomplete;
+    case Step::enter:
+      // EINVAL: the file is no network namespace (any more).
+      if (isSystem(e, {EPERM})) return Failure::privilege;
+      if (isSystem(e, {EINVAL})) return Failure::passedOver;
+      return Failure::incomplete;
+    case Step::probeReturn:
+      return isSystem(e, {EPERM}) ? Failure::privilege : Failure::incomplete;
+    case Step::ask:
+      // ENODEV and the like: the kernel's own answer, that what was asked
+      // about is gone.
+      return e.kind == Error::Kind::kernel && !isShortage(e.sys) ? Failure::passedOver : Failure::incomplete;
+  }
+  return Failure::incomplete;
+}

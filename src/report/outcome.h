@@ -1,8 +1,12 @@
 // What a run tells beyond its standard output: whether the report is whole,
 // and the lines for standard error. The sections are handed one and tell it
 // what they could not show; the run's end turns it into the exit status.
+// Beside it, what each failure of the partner search means for it, and the
+// writer of standard error's lines.
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -10,6 +14,29 @@
 #include "base/function_ref.h"
 #include "terminal/output.h"
 #include "terminal/safe_name.h"
+
+// What a failure means for the report, by what was being done when it came:
+//   passedOver  there was nothing to look into (the entry is gone or is no
+//               namespace, the link went away): nothing is missing, and
+//               nothing is told;
+//   privilege   the thread may not look: told in the line of refusals, and
+//               the status stays 0;
+//   incomplete  something that was there is missing from the report: told,
+//               and the status is 1.
+// A shortage (ENOMEM, ENOBUFS, EMFILE, ENFILE) is always incomplete: the
+// question was fine, the host was short of room.
+enum class Failure { passedOver, privilege, incomplete };
+enum class Step {
+  readDirectory,  // reading the netns directory
+  openEntry,      // opening one of its entries
+  nameEntry,      // asking the start namespace for an entry's id
+  enter,          // entering an entry's namespace
+  probeReturn,    // entering the start namespace from itself: whether the way back is open
+  ask,            // a question the kernel answers, about a link or namespace that may be gone
+};
+// The one place that says which: the search and the outcome read it. e is
+// a failure (not success).
+Failure classify(Step step, const Error& e);
 
 class Outcome {
  public:
@@ -34,6 +61,10 @@ class Outcome {
     startOwner = 4,   // the start namespace's user namespace is not the thread's to enter
   };
   void notPermitted(Refusal why) { refusals_ |= static_cast<unsigned>(why); }
+
+  // A failure of step, told as classify() has it: nothing, refusal, or
+  // leftOut(what(), why); what() is called only then.
+  void failed(Step step, const Error& why, FunctionRef<std::string()> what, Refusal refusal = Refusal::enter);
 
   // The thread could not go back to the start namespace. Every query comes
   // before the first line, so the report is still printed whole from what
@@ -70,11 +101,14 @@ class Outcome {
   Display errDisplay_;
 };
 
-// Whether an error is the kernel's own answer to what was asked (no such
-// link, not allowed) rather than a failure to ask or to read the answer.
-// A shortage the kernel reports (ENOMEM, ENOBUFS, EMFILE, ENFILE) is never
-// such an answer: the question was fine, the host was short of room.
-bool kernelAnswered(const Error& e);
+// Standard error's lines as finish() gives them, the program's Sink: each
+// gathered in place and written whole, so that a line needs no memory and
+// is not split between writes (a longer one is written in parts).
+class StderrLines {
+ public:
+  void operator()(std::string_view piece);
 
-// Whether an errno value is a shortage of resources.
-bool isShortage(int sys);
+ private:
+  std::array<char, 4096> buffer_{};
+  std::size_t used_ = 0;
+};

@@ -9,7 +9,7 @@ void reportMainRoutes(Output& out, Outcome& outcome, const Snapshot& start) {
   const auto& mainRoutes = shown(start.routes, outcome, [] { return std::string("routes in main namespace"); });
   for (const RouteInfo& route : mainRoutes) {
     if (out.failed()) return;
-    printRouteLine(out, outcome, "  %s %s %s %s\n", route, start, "");
+    printRouteLine(out, outcome, "  ", route, start, "");
   }
   out.printLine();
 }

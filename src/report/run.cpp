@@ -7,7 +7,7 @@
 #include "report/interfaces.h"
 #include "report/routes.h"
 #include "report/snapshot.h"
-#include "report/veth.h"
+#include "report/partner_search.h"
 
 namespace {
 

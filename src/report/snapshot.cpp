@@ -43,7 +43,7 @@ Snapshot::Device Snapshot::device(std::uint32_t index) const {
     if (found.ok()) return {found.value.name, {}};
     // Links go away between the dump and the lookup: the kernel says so,
     // and the line rightly has no device.
-    if (kernelAnswered(found.error)) return {};
+    if (classify(Step::ask, found.error) == Failure::passedOver) return {};
     return {std::nullopt, found.error};
   }
   return {};

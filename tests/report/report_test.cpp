@@ -47,7 +47,7 @@ std::string searchFor(fake::Kernel& kernel, const std::vector<LinkInfo>& links, 
   }
   std::string written;
   Output out(written, /*terminal=*/false);
-  for (const LinkInfo& l : links) search.report(out, outcome, l);
+  for (const LinkInfo& l : links) reportVeth(out, outcome, search, l);
   out.flush();
   return written;
 }
