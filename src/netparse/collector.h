@@ -15,18 +15,19 @@
 namespace collector_detail {
 
 // A decode function gives Result<R> (every message is a record) or
-// Result<std::optional<R>> (nothing: a message the listing leaves out).
+// Result<std::optional<R>> (nothing: a message the listing leaves out);
+// putInto() moves the record a decoded value holds, if any, to records.
 template <class Value>
 struct Decoded {
   using Record = Value;
-  static bool has(const Value& /*v*/) { return true; }
-  static Value&& take(Value& v) { return std::move(v); }
+  static void putInto(Value& v, std::vector<Value>& records) { records.push_back(std::move(v)); }
 };
 template <class Value>
 struct Decoded<std::optional<Value>> {
   using Record = Value;
-  static bool has(const std::optional<Value>& v) { return v.has_value(); }
-  static Value&& take(std::optional<Value>& v) { return std::move(*v); }
+  static void putInto(std::optional<Value>& v, std::vector<Value>& records) {
+    if (v) records.push_back(*std::move(v));
+  }
 };
 
 template <class Decode>
@@ -62,8 +63,7 @@ class ListCollector {
       records_ = List{};
       return;
     }
-    if (!Traits::has(decoded.value)) return;
-    records_.push_back(Traits::take(decoded.value));
+    Traits::putInto(decoded.value, records_);
   }
 
   Result<List> finish(const Error& exchange) && {

@@ -74,8 +74,7 @@ class PartnerSearch::Wanted {
  public:
   explicit Wanted(std::vector<Sought>& sought) {
     for (Sought& s : sought) (s.partnerId ? byId_ : beside_).push_back(&s);
-    std::stable_sort(byId_.begin(), byId_.end(),
-                     [](const Sought* a, const Sought* b) { return *a->partnerId < *b->partnerId; });
+    std::stable_sort(byId_.begin(), byId_.end(), [](const Sought* a, const Sought* b) { return idOf(a) < idOf(b); });
   }
   std::span<Sought* const> withId(std::int32_t id) const {
     const auto [first, last] = std::equal_range(byId_.begin(), byId_.end(), id, ById{});
@@ -84,9 +83,11 @@ class PartnerSearch::Wanted {
   std::span<Sought* const> beside() const { return beside_; }
 
  private:
+  // byId_ holds only links that carry an id.
+  static std::int32_t idOf(const Sought* s) { return s->partnerId.value_or(kNoNamespaceId); }
   struct ById {
-    bool operator()(const Sought* s, std::int32_t id) const { return *s->partnerId < id; }
-    bool operator()(std::int32_t id, const Sought* s) const { return id < *s->partnerId; }
+    bool operator()(const Sought* s, std::int32_t id) const { return idOf(s) < id; }
+    bool operator()(std::int32_t id, const Sought* s) const { return id < idOf(s); }
   };
   std::vector<Sought*> byId_;  // sorted by the partner's namespace id
   std::vector<Sought*> beside_;
@@ -305,10 +306,8 @@ void PartnerSearch::followMoved(Sought& s, std::unique_ptr<Queries>& start, Outc
 }
 
 bool PartnerSearch::movedTo(Sought& s, std::unique_ptr<Queries>& start) {
-  if (const Error e = connectStart(start)) {
-    s.askError = e;
-    return false;
-  }
+  s.askError = connectStart(start);
+  if (s.askError) return false;
   const Result<LinkInfo> now = start->linkByIndex(static_cast<std::uint32_t>(s.link->index));
   // ENODEV, or another link at its index: the pair is gone, and "not
   // found" is the truth.
