@@ -11,7 +11,8 @@
  *            still: none) costs a lookup of that link.
  *   entries: only when a link is a veth: /var/run/netns/ read once and
  *            sorted by bytes; the start handle's fstat; per entry in order,
- *            open it, make a socket of the start namespace again when none
+ *            statfs it and, when it is a namespace file, open and fstatfs
+ *            it, make a socket of the start namespace again when none
  *            is open, ask the entry's id (RTM_GETNSID, NETNSA_FD) on that
  *            socket, fstat it when the kernel answered, and close it,
  *            unless it is the first entry of an id that a veth link
@@ -47,6 +48,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <linux/if_link.h>
+#include <linux/magic.h>
 #include <linux/net_namespace.h>
 #include <linux/netlink.h>
 #include <linux/rtnetlink.h>
@@ -59,6 +61,7 @@
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/syscall.h>
 #include <termios.h>
 #include <time.h>
@@ -384,10 +387,19 @@ static char **read_entries(size_t *count) {
     return v;
 }
 
+/* An entry is opened only when it is a namespace file, asked before the
+ * open and of the descriptor after it, as lsnet does. */
 static int open_entry(const char *name) {
     char path[sizeof NETNS_DIR + 256];
     snprintf(path, sizeof path, NETNS_DIR "%s", name);
-    return openat(AT_FDCWD, path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    struct statfs fs;
+    if (statfs(path, &fs) < 0 || fs.f_type != NSFS_MAGIC) return -1;
+    int fd = openat(AT_FDCWD, path, O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
+    if (fd >= 0 && (fstatfs(fd, &fs) < 0 || fs.f_type != NSFS_MAGIC)) {
+        close(fd);
+        return -1;
+    }
+    return fd;
 }
 
 /* Whether start veth l has its partner's namespace in the entry of id id
