@@ -10,10 +10,11 @@
 
 namespace {
 
-// What the search tells of a namespace it could not look into: the start
-// link it searched for, and the entry.
+// What the search tells of a partner it could not be sure of: the start
+// link it searched for, and where it could not look.
+std::string partnerOf(const LinkInfo& link) { return "partner of " + link.name; }
 std::string partnerOf(const LinkInfo& link, std::string_view entry) {
-  return "partner of " + link.name + ": namespace " + std::string(entry);
+  return partnerOf(link) + ": namespace " + std::string(entry);
 }
 
 // Why a partner could not be pinned down: its link named another place
@@ -133,20 +134,17 @@ void PartnerSearch::search(std::unique_ptr<Queries>& start, const std::vector<co
   const Wanted wanted(sought_);
   const Result<NamespaceIdentity> startIdentity = kernel_.identifyNamespace(origNS_);
   startLost_ = startIdentity.error;
-  for (std::size_t i = 0; i < entries_.size(); ++i) {
+  // Once the thread could not come back, nothing more is asked: the
+  // entries after that visit stay unnamed, and their partners not found.
+  for (std::size_t i = 0; i < entries_.size() && !returnError_; ++i) {
     Entry& entry = entries_[i];
-    if (returnError_) {
-      entry.state = Entry::State::unreached;
-    } else if (startLost_) {
+    if (startLost_) {
       entry.state = Entry::State::failed;
       entry.error = startLost_;
     } else {
       nameAndVisit(i, start, startIdentity.value, wanted, outcome);
     }
-    if (entry.state == Entry::State::failed || entry.state == Entry::State::refused ||
-        entry.state == Entry::State::unreached) {
-      troubled_.push_back(i);
-    }
+    if (entry.state == Entry::State::failed || entry.state == Entry::State::refused) troubled_.push_back(i);
   }
   for (Sought& s : sought_) s.entry = partnerEntry(s.partnerId);
   // Only a partner that its namespace, read, did not hold is asked about
@@ -431,7 +429,7 @@ PartnerSearch::Partner PartnerSearch::Finding::partner(Outcome& outcome) const {
   const Sought& s = sought_;
   if (search.dirError_) {
     outcome.failed(Step::readDirectory, search.dirError_,
-                   [&] { return "partner of " + s.link->name + ": " + netnsDir; });
+                   [&] { return partnerOf(*s.link) + ": " + netnsDir; });
     return {};
   }
   // The entries before the partner's that could not be named are what kept
@@ -465,9 +463,9 @@ void PartnerSearch::Finding::tellUnsettled(Outcome& outcome) const {
   const Sought& s = sought_;
   if (search_.dirError_) return;
   if (s.moving) {
-    outcome.leftOut("partner of " + s.link->name, kStillMoving);
+    outcome.leftOut(partnerOf(*s.link), kStillMoving);
   } else if (s.askError) {
-    outcome.leftOut("partner of " + s.link->name, s.askError);
+    outcome.leftOut(partnerOf(*s.link), s.askError);
   }
 }
 
@@ -483,7 +481,6 @@ void PartnerSearch::tellTroubled(Outcome& outcome, const LinkInfo& link, std::si
         outcome.notPermitted(entry.refusal);
         break;
       default:
-        // Not reached after a failed return, which is told already.
         break;
     }
   }

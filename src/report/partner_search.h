@@ -72,7 +72,7 @@ class PartnerSearch {
     Error returnError;
   };
   struct Entry {
-    enum class State { named, absent, failed, refused, unreached };
+    enum class State { named, absent, failed, refused };
     std::string name;
     State state = State::absent;
     std::int32_t id = kNoNamespaceId;  // the start namespace's id for it
@@ -155,7 +155,7 @@ class PartnerSearch {
   std::unordered_map<std::int32_t, std::size_t> firstById_;  // id -> its first named entry
   std::vector<std::int32_t> namedAgainFor_;  // ids for which the unnumbered entries were asked again
   std::size_t firstStart_ = 0;  // the first named entry that is the start namespace, or entries_.size()
-  std::vector<std::size_t> troubled_;  // entries that failed, were refused or not reached, in order
+  std::vector<std::size_t> troubled_;  // entries that failed or were refused, in order
   enum class Probe { notYet, allowed, barred };
   Probe probe_ = Probe::notYet;
   Error probeError_;  // why the way back is barred
